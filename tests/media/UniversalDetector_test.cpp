@@ -1,0 +1,201 @@
+#include "media/UniversalDetector.h"
+#include "media/BCStringEncoding.h"
+#include "MediaTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace zuvo;
+using test::freshFolder;
+using test::runCommand;
+using test::writeFile;
+
+namespace {
+
+// Subtitle-like text in several scripts, long enough for the detector's statistics.
+const char* const kCzech =
+    "1\n00:00:01,000 --> 00:00:04,000\nPříliš žluťoučký kůň úpěl ďábelské ódy. Čeština je krásný jazyk, řekl.\n\n"
+    "2\n00:00:05,000 --> 00:00:08,000\nŠťastný nový rok a veselé Vánoce všem přátelům z Brna a Ostravy.\n";
+const char* const kRussian =
+    "1\n00:00:01,000 --> 00:00:04,000\nСъешь же ещё этих мягких французских булок, да выпей чаю.\n\n"
+    "2\n00:00:05,000 --> 00:00:08,000\nШирокая электрификация южных губерний даст мощный толчок подъёму сельского хозяйства.\n";
+const char* const kGerman =
+    "1\n00:00:01,000 --> 00:00:04,000\nFalsches Üben von Xylophonmusik quält jeden größeren Zwerg.\n\n"
+    "2\n00:00:05,000 --> 00:00:08,000\nZwölf Boxkämpfer jagen Viktor quer über den großen Sylter Deich. Schöne Grüße aus München.\n";
+const char* const kJapanese =
+    "1\n00:00:01,000 --> 00:00:04,000\nいろはにほへと ちりぬるを わかよたれそ つねならむ\n\n"
+    "2\n00:00:05,000 --> 00:00:08,000\nうゐのおくやま けふこえて あさきゆめみし ゑひもせす。今日は天気がいいですね。東京に行きましょう。\n";
+const char* const kEnglish =
+    "1\n00:00:01,000 --> 00:00:04,000\nThe quick brown fox jumps over the lazy dog.\n";
+
+// The text in another encoding, converted by iconv.
+QByteArray encoded(const char* utf8, const char* encoding) {
+  const QString source = writeFile(freshFolder("iconv") + "/source.txt", QByteArray(utf8));
+  const test::CommandResult result =
+      runCommand("iconv", {"-f", "UTF-8", "-t", QString::fromLatin1(encoding), source});
+  EXPECT_EQ(result.exitCode, 0) << encoding << ": " << result.output.toStdString();
+  return result.output;
+}
+
+QString rowNameFor(quint32 coreFoundationEncoding) {
+  return EncodingForStringEncoding(coreFoundationEncoding).name;
+}
+
+}  // namespace
+
+TEST(UniversalDetector, NamesTheEncodingOfRealTextAndItsTableRow) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* encoding;  // for iconv
+    const char* charset;
+    quint32 coreFoundation;
+    const char* row;
+  } cases[] = {
+      {"UTF-8", kCzech, "UTF-8", "UTF-8", 0x08000100, "UTF 8"},
+      {"Windows-1250", kCzech, "WINDOWS-1250", "WINDOWS-1250", 0x0501, "Windows Latin 2"},
+      {"Windows-1251", kRussian, "WINDOWS-1251", "WINDOWS-1251", 0x0502, "Windows Cyrillic"},
+      {"ISO-8859-1", kGerman, "ISO-8859-1", "ISO-8859-1", 0x0201, "ISO Latin 1"},
+      {"Shift_JIS", kJapanese, "SHIFT_JIS", "SHIFT_JIS", 0x0A01, "Shift JIS"},
+  };
+  for (const Case& c : cases) {
+    UniversalDetector detector;
+    detector.analyzeData(encoded(c.text, c.encoding));
+    EXPECT_EQ(detector.MIMECharset(), QString::fromLatin1(c.charset)) << c.name;
+    EXPECT_EQ(detector.encoding(), c.coreFoundation) << c.name;
+    EXPECT_EQ(rowNameFor(detector.encoding()), QString::fromLatin1(c.row)) << c.name;
+    EXPECT_GT(detector.confidence(), 0.0f) << c.name << ": a guess";
+    EXPECT_LT(detector.confidence(), 1.0f) << c.name << ": not settled";
+    EXPECT_FALSE(detector.done()) << c.name;
+  }
+}
+
+TEST(UniversalDetector, PureASCIIAnswersUSASCIIWithNoConfidence) {
+  auto detector = UniversalDetector::detector();
+  detector->analyzeData(QByteArray(kEnglish));
+  EXPECT_EQ(detector->MIMECharset(), QStringLiteral("US-ASCII"));
+  EXPECT_EQ(detector->confidence(), 0.0f);
+  EXPECT_EQ(detector->encoding(), 0x0600u) << "Core Foundation's ASCII";
+  const BCStringEncoding row = EncodingForStringEncoding(detector->encoding());
+  EXPECT_EQ(row.name, QStringLiteral("ASCII"));
+  EXPECT_EQ(row.type, BCStringEncoding::kCoreFoundation);
+  EXPECT_FALSE(detector->done());
+}
+
+TEST(UniversalDetector, ByteOrderMarksAndEscapeSequencesSettleTheAnswer) {
+  struct Case {
+    const char* name;
+    QByteArray data;
+    const char* charset;
+    quint32 coreFoundation;
+    const char* row;
+  } cases[] = {
+      {"UTF-8 with a mark", QByteArray("\xEF\xBB\xBF") + kCzech, "UTF-8", 0x08000100, "UTF 8"},
+      {"UTF-16 with a mark", encoded(kRussian, "UTF-16"), "UTF-16", 0x0100, "Unicode"},
+      {"ISO-2022-JP", encoded(kJapanese, "ISO-2022-JP"), "ISO-2022-JP", 0x0820, "ISO_2022_JP"},
+  };
+  for (const Case& c : cases) {
+    UniversalDetector detector;
+    detector.analyzeData(c.data);
+    EXPECT_TRUE(detector.done()) << c.name;
+    EXPECT_EQ(detector.MIMECharset(), QString::fromLatin1(c.charset)) << c.name;
+    EXPECT_EQ(detector.confidence(), 1.0f) << c.name;
+    EXPECT_EQ(detector.encoding(), c.coreFoundation) << c.name;
+    EXPECT_EQ(rowNameFor(detector.encoding()), QString::fromLatin1(c.row)) << c.name;
+
+    // Once settled, more data changes nothing.
+    detector.analyzeData(encoded(kRussian, "WINDOWS-1251"));
+    EXPECT_EQ(detector.MIMECharset(), QString::fromLatin1(c.charset)) << c.name << " after more data";
+    EXPECT_EQ(detector.confidence(), 1.0f) << c.name << " after more data";
+  }
+}
+
+TEST(UniversalDetector, InputWithoutAnAnswerGivesEncodingZero) {
+  QByteArray noise;
+  for (int i = 0; i < 3000; ++i) noise.append(char((i * 7919 + 13) % 256));
+  struct Case {
+    const char* name;
+    QByteArray data;
+  } cases[] = {
+      {"empty buffer", QByteArray()},
+      {"an escape sequence no encoding uses", QByteArray("Subtitle ~{ with an escape \x1B[0m here\n")},
+      {"bytes no prober believes", noise},
+  };
+  for (const Case& c : cases) {
+    UniversalDetector detector;
+    detector.analyzeData(c.data);
+    EXPECT_EQ(detector.MIMECharset(), std::nullopt) << c.name;
+    EXPECT_EQ(detector.encoding(), 0u) << c.name;
+    EXPECT_EQ(detector.confidence(), 0.0f) << c.name;
+    EXPECT_FALSE(detector.done()) << c.name;
+  }
+}
+
+TEST(UniversalDetector, NewDataMakesAFreshAnswer) {
+  UniversalDetector detector;
+  detector.analyzeData(QByteArray(kEnglish));
+  ASSERT_EQ(detector.MIMECharset(), QStringLiteral("US-ASCII"));
+  detector.analyzeData(encoded(kRussian, "WINDOWS-1251"));
+  EXPECT_EQ(detector.MIMECharset(), QStringLiteral("WINDOWS-1251"));
+  EXPECT_GT(detector.confidence(), 0.0f);
+}
+
+TEST(UniversalDetector, ResetKeepsTheLastAnswerUntilNewDataArrives) {
+  UniversalDetector detector;
+  detector.analyzeData(encoded(kRussian, "WINDOWS-1251"));
+  ASSERT_EQ(detector.MIMECharset(), QStringLiteral("WINDOWS-1251"));
+  detector.reset();
+  EXPECT_EQ(detector.MIMECharset(), QStringLiteral("WINDOWS-1251"));
+  detector.analyzeData(QByteArray(kEnglish));
+  EXPECT_EQ(detector.MIMECharset(), QStringLiteral("US-ASCII")) << "the earlier bytes are forgotten";
+
+  // A settled detector takes data again after a reset.
+  UniversalDetector settled;
+  settled.analyzeData(QByteArray("\xEF\xBB\xBF") + kCzech);
+  ASSERT_TRUE(settled.done());
+  settled.reset();
+  EXPECT_FALSE(settled.done());
+  settled.analyzeData(encoded(kGerman, "ISO-8859-1"));
+  EXPECT_EQ(settled.MIMECharset(), QStringLiteral("ISO-8859-1"));
+}
+
+TEST(UniversalDetector, FeedingInPiecesAnswersAsFeedingAtOnce) {
+  const QByteArray data = encoded(kCzech, "WINDOWS-1250");
+  UniversalDetector detector;
+  for (qsizetype at = 0; at < data.size(); at += 7)
+    detector.analyzeBytes(data.constData() + at, qint32(std::min<qsizetype>(7, data.size() - at)));
+  EXPECT_EQ(detector.MIMECharset(), QStringLiteral("WINDOWS-1250"));
+}
+
+TEST(UniversalDetector, NegativeLengthsAndMissingBytesAreIgnored) {
+  UniversalDetector detector;
+  detector.analyzeData(QByteArray(kEnglish));
+  ASSERT_EQ(detector.MIMECharset(), QStringLiteral("US-ASCII"));
+  const QByteArray latin = encoded(kGerman, "ISO-8859-1");
+  detector.analyzeBytes(latin.constData(), -5);
+  detector.analyzeBytes(nullptr, 20);
+  EXPECT_EQ(detector.MIMECharset(), QStringLiteral("US-ASCII"));
+}
+
+TEST(UniversalDetector, EveryNameTheLibraryAnswersWithHasATableRow) {
+  // The names libuchardet 0.0.7 can report, with "ASCII" already turned into "US-ASCII".
+  const char* const names[] = {
+      "US-ASCII",     "UTF-8",        "UTF-16",       "UTF-32",       "BIG5",         "EUC-JP",
+      "EUC-KR",       "EUC-TW",       "GB18030",      "HZ-GB-2312",   "IBM852",       "IBM855",
+      "IBM866",       "ISO-2022-CN",  "ISO-2022-JP",  "ISO-2022-KR",  "ISO-8859-1",   "ISO-8859-2",
+      "ISO-8859-3",   "ISO-8859-4",   "ISO-8859-5",   "ISO-8859-6",   "ISO-8859-7",   "ISO-8859-8",
+      "ISO-8859-9",   "ISO-8859-10",  "ISO-8859-11",  "ISO-8859-13",  "ISO-8859-15",  "ISO-8859-16",
+      "KOI8-R",       "MAC-CENTRALEUROPE", "MAC-CYRILLIC", "SHIFT_JIS", "TIS-620",   "VISCII",
+      "WINDOWS-1250", "WINDOWS-1251", "WINDOWS-1252", "WINDOWS-1253", "WINDOWS-1255", "WINDOWS-1256",
+      "WINDOWS-1257", "WINDOWS-1258",
+  };
+  for (const char* name : names) {
+    const quint32 value = CoreFoundationEncodingForIANACharSetName(QString::fromLatin1(name));
+    ASSERT_NE(value, kCFStringEncodingInvalidId) << name;
+    EXPECT_FALSE(EncodingForStringEncoding(value).isNotFound()) << name;
+  }
+  EXPECT_EQ(CoreFoundationEncodingForIANACharSetName("shift_jis"), 0x0A01u) << "any letter case";
+  EXPECT_EQ(rowNameFor(CoreFoundationEncodingForIANACharSetName("TIS-620")), QStringLiteral("ISOLatinThai"));
+  EXPECT_EQ(rowNameFor(CoreFoundationEncodingForIANACharSetName("MAC-CYRILLIC")), QStringLiteral("MacCyrillic"));
+  EXPECT_EQ(CoreFoundationEncodingForIANACharSetName("no-such-charset"), kCFStringEncodingInvalidId);
+  EXPECT_EQ(CoreFoundationEncodingForIANACharSetName(""), kCFStringEncodingInvalidId);
+}
