@@ -1,0 +1,228 @@
+// Placing a pass's finished output: into the media library, onto the Desktop, beside the
+// original, or into a folder of the user's (with series and season folders for TV shows),
+// never over a file that is already there.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <variant>
+
+#include "convert/converter/ConversionLog.h"
+#include "convert/converter/ConversionTail.h"
+#include "convert/destination/ImportVideo.h"
+#include "convert/converter/OutputName.h"
+#include "convert/converter/SamplePlayer.h"
+#include "convert/runners/ToolRun.h"
+#include "convert/passes/VideoPasses.h"
+#include "media/MediaValues.h"
+#include "platform/Defaults.h"
+#include "platform/Paths.h"
+
+namespace zuvo {
+namespace {
+
+constexpr int kMostClashes = 99;
+constexpr const char* kUnknownSeries = "Unknown Series";
+
+struct DestinationSettings {
+  QString destination;
+  bool import = false;
+  bool deleteAfterImport = false;
+  bool runScript = false;
+};
+
+DestinationSettings settingsFor(quint32 mediatype) {
+  const Defaults& defaults = Defaults::standard();
+  const char* keys[3][3] = {
+      {"TVShowDestination", "ImportTVShowFileIntoiTunes", "DeleteTVShowFileAfterImport"},
+      {"MovieDestination", "ImportMovieFileIntoiTunes", "DeleteMovieFileAfterImport"},
+      {"HomeMovieDestination", "ImportHomeMovieFileIntoiTunes", "DeleteHomeMovieFileAfterImport"},
+  };
+  const auto& row = keys[mediatype <= MediaType::HomeMovie ? mediatype : MediaType::Movie];
+  DestinationSettings settings{defaults.stringForKey(QLatin1String(row[0])), defaults.boolForKey(QLatin1String(row[1])),
+                               defaults.boolForKey(QLatin1String(row[2])), false};
+  if (settings.destination == QLatin1String("Use Default"))
+    settings = {defaults.stringForKey("ShowDestination"), defaults.boolForKey("ImportFileIntoiTunes"),
+                defaults.boolForKey("DeleteFileAfterImport"), defaults.boolForKey("RunPostConversionAppleScript")};
+  return settings;
+}
+
+// `path`, or "<path without extension>-N.<extension>" for the first N up to 99 that is free.
+std::optional<QString> freeName(const QString& path) {
+  if (!QFileInfo::exists(path)) return path;
+  const QFileInfo info(path);
+  const QString stem = info.path() + u'/' + info.completeBaseName();
+  for (int i = 1; i <= kMostClashes; ++i) {
+    const QString candidate = stem + u'-' + QString::number(i) + u'.' + info.suffix();
+    if (!QFileInfo::exists(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+// Moves without ever replacing a file: false when every name is taken or the move failed.
+std::optional<QString> moveToFreeName(const QString& output, const QString& wanted) {
+  const std::optional<QString> target = freeName(wanted);
+  if (!target || !QFile::rename(output, *target)) return std::nullopt;
+  return target;
+}
+
+// A series name from downloaded text as one folder name: no "/" to nest, never "." or "..".
+QString seriesFolderName(const QString& series) {
+  QString name = series;
+  name.replace(u'/', u'-');
+  name = SafeFileBaseName(name.trimmed(), QString::fromLatin1(kUnknownSeries));
+  return name;
+}
+
+// Makes `path` when missing; logs what it found. False when a file holds the name.
+void makeFolder(const QString& path, const Reporter& log, const QString& what) {
+  const QFileInfo info(path);
+  if (!info.exists()) {
+    reportBoth(log, QStringLiteral("[BLUE]Creating %1 Directory %2").arg(what, path),
+               QStringLiteral("Creating %1 Directory %2").arg(what, path), 4);
+    QDir().mkpath(path);
+  } else if (info.isDir()) {
+    reportTo(log, QStringLiteral("[BLUE]%1 path directory already exists").arg(what), 4);
+  } else {
+    reportTo(log, QStringLiteral("[RED]Unable to create %1 path as file with same name exists").arg(what.toLower()), 4);
+  }
+}
+
+class Placer {
+ public:
+  Placer(BCConverter& converter, int passindex, const QString& output)
+      : c_(converter), media_(*converter.convideodata), output_(output), settings_(settingsFor(media_.mediatype())) {
+    // Both files of a pair go to one place: the HD one says so in its name.
+    hdOfPair_ = passindex == 0 && media_.ConversionFormat() == ConversionFormat::HDAndSD;
+  }
+
+  std::optional<BCError> place() {
+    const bool sample = media_.isSample();
+    const QString& destination = settings_.destination;
+    if (destination == QLatin1String("iTunes") && !sample) return toLibrary();
+    if (destination == QLatin1String("Desktop") || sample) return toDesktop();
+    if (destination == QLatin1String("Original Folder")) return toOriginalFolder();
+    return toUserFolder();
+  }
+
+ private:
+  QString fileName() const {
+    return c_.outboundname + (hdOfPair_ ? QStringLiteral(" HD") : QString()) + c_.videotype;
+  }
+
+  QString keptAt() const { return QStringLiteral(", it is kept at %1").arg(output_); }
+
+  BCError fail(const QString& description, const QStringList& lines) {
+    QStringList all = lines;
+    all << QStringLiteral("[RED] Canceling conversion.");
+    return failConversion(c_, BCError::Code(5, description), all);
+  }
+
+  // The library takes a copy; the work folder's file goes only once the copy is in.
+  std::optional<BCError> toLibrary() {
+    reportTo(conversionUserLog(), QStringLiteral("Importing file into iTunes"), 3);
+    if (!importVideoIntoiTunes(c_.conversiondirectory, media_, c_.outboundname, c_.videotype, c_.myreporter))
+      return fail(QStringLiteral("Unable to import converted file into iTunes") + keptAt(),
+                  {QStringLiteral("[RED]Unable to import converted file into iTunes")});
+    reportTo(c_.myreporter, QStringLiteral("Deleting Apple TV Version of File."), 3);
+    QFile::remove(output_);
+    return std::nullopt;
+  }
+
+  // Moves the output to `wanted` or the first free name beside it, and gives it the original's
+  // time; the failure exit otherwise.
+  std::variant<QString, BCError> moveTo(const QString& wanted, const QString& failure, const QString& failureLine,
+                                        const QString& successLine) {
+    const std::optional<QString> moved = moveToFreeName(output_, wanted);
+    // The finished file stays in the work folder, where nothing else points to it: the
+    // failure says where it is.
+    if (!moved)
+      return fail(failure + keptAt(),
+                  {failureLine, QStringLiteral("[RED]Converted file kept at %1").arg(output_)});
+    reportTo(c_.myreporter, successLine, 3);
+    c_.RestoreOriginalModifyTimeForOutputFilePath(*moved);
+    return *moved;
+  }
+
+  std::optional<BCError> toDesktop() {
+    const QString desktop = paths::desktopFolder();
+    const QString wanted = desktop + u'/' + fileName();
+    reportBoth(c_.myreporter, QStringLiteral("Putting file %1 on desktop").arg(wanted), 3);
+    QDir().mkpath(desktop);
+    const auto moved = moveTo(wanted, QStringLiteral("Unable to move converted HD file to Desktop"),
+                              QStringLiteral("[RED]Unable to move converted HD file to Desktop"),
+                              QStringLiteral("[BLUE]File moved to Desktop"));
+    if (const BCError* error = std::get_if<BCError>(&moved)) return *error;
+    const QString& placed = std::get<QString>(moved);
+    if (media_.isSample() && !playSample(placed))
+      reportTo(c_.myreporter, QStringLiteral("[RED]Unable to start a player for %1").arg(placed), 3);
+    return std::nullopt;
+  }
+
+  std::optional<BCError> toOriginalFolder() {
+    const QString folder = QFileInfo(media_.fullpath()).path();
+    const QString wanted = folder + u'/' + fileName();
+    reportBoth(c_.myreporter, QStringLiteral("Putting file %1 in original folder of %2").arg(wanted, folder), 3);
+    const auto moved = moveTo(wanted, QStringLiteral("Unable to move converted file to Original Folder"),
+                              QStringLiteral("[RED]Unable to move file to original folder"),
+                              QStringLiteral("File moved to Original Folder"));
+    if (const BCError* error = std::get_if<BCError>(&moved)) return *error;
+    return std::nullopt;
+  }
+
+  std::optional<BCError> toUserFolder() {
+    QString folder = settings_.destination;
+    reportBoth(c_.myreporter, QStringLiteral("Putting file %1 into user defined folder of %2").arg(fileName(), folder), 3);
+    if (media_.mediatype() == MediaType::TVShow && Defaults::standard().boolForKey("CreateTVShowShowSeasonFolder")) {
+      const QString series = folder + u'/' + seriesFolderName(media_.seriesname());
+      makeFolder(series, c_.myreporter, QStringLiteral("Series"));
+      const QString season = series + QStringLiteral("/Season %1").arg(media_.season());
+      makeFolder(season, c_.myreporter, QStringLiteral("Season"));
+      folder = season;
+    }
+    const QString forced = media_.forcedestinationfolder();
+    if (!forced.isEmpty()) {
+      folder = forced;
+      reportTo(c_.myreporter, QStringLiteral("[BLUE]Output Directory has been forced to %1").arg(forced), 3);
+    }
+    const auto placed = moveTo(folder + u'/' + fileName(),
+                               QStringLiteral("Unable to move file to user defined directory %1").arg(folder),
+                               QStringLiteral("[RED]Unable to move file to user defined directory"),
+                               QStringLiteral("File moved to user defined directory"));
+    if (const BCError* error = std::get_if<BCError>(&placed)) return *error;
+    const QString* moved = &std::get<QString>(placed);
+
+    bool imported = false;
+    if (settings_.import) {
+      reportBoth(c_.myreporter, QStringLiteral("Importing file into iTunes from a customer location"),
+                 QStringLiteral("Importing file into iTunes"), 3);
+      const QFileInfo placed(*moved);
+      imported = importVideoIntoiTunes(placed.path(), media_, placed.completeBaseName(), u'.' + placed.suffix(),
+                                       c_.myreporter);
+      // The file stays where it was moved; the user must learn the library lacks it.
+      if (!imported)
+        return fail(QStringLiteral("Unable to import converted file into iTunes, it is kept at %1").arg(*moved),
+                    {QStringLiteral("[RED]Unable to import converted file into iTunes")});
+    }
+    if (settings_.runScript) c_.finalAppleScript(media_, *moved);
+    // Only the library's copy makes this one redundant.
+    if (settings_.deleteAfterImport && imported) {
+      reportBoth(c_.myreporter, QStringLiteral("Deleting Converted File."), 3);
+      QFile::remove(*moved);
+    }
+    return std::nullopt;
+  }
+
+  BCConverter& c_;
+  MediaFile& media_;
+  QString output_;
+  DestinationSettings settings_;
+  bool hdOfPair_ = false;
+};
+
+}  // namespace
+
+std::optional<BCError> placeOutput(BCConverter& converter, int passindex, const QString& output) {
+  return Placer(converter, passindex, output).place();
+}
+
+}  // namespace zuvo
