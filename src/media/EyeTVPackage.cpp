@@ -46,9 +46,9 @@ BCError ParseEyeTVRecordingName(MediaFile& media, const Reporter& reporter) {
   bool inExtension = false;
   for (qsizetype i = 0; i < name.size(); ++i) {
     const QChar c = name[i];
-    // Only the dot of the ".eyetv" extension ends a name; other dots belong to it
-    // ("Mr. Smith - Pilot").
-    if (c == '.' && i + 2 < name.size() && name[i + 1] == 'e' && name[i + 2] == 'y') {
+    // Only the dot of the ".eyetv" extension, in any case, ends a name; other dots belong to
+    // it ("Mr. Smith - Pilot").
+    if (c == '.' && i + 2 < name.size() && name[i + 1].toLower() == u'e' && name[i + 2].toLower() == u'y') {
       if (series.isEmpty()) series = CapitalizedString(segment);
       inExtension = true;
     } else if (c == '-') {

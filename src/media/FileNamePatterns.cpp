@@ -15,8 +15,9 @@ enum class Rule {
   // "s<season>e<episode>" of any lengths. Words of the letters alone ("see", "es",
   // "esse") are no marker: both parts must start with a digit.
   GeneralMarker,
-  // A year of the last century only when the word stood in brackets ("(1999)");
-  // otherwise such a number is season and episode ("1905").
+  // A year of the last century only when the word stood in brackets ("(1999)"), ends the
+  // name, comes before tags or a marker, or is part of a date; otherwise such a number is
+  // season and episode ("1905 Title").
   InBrackets,
   // While the date context is on: a day after a month, else a month. The day row comes
   // first so that one word never fills both.
@@ -65,6 +66,7 @@ constexpr Pattern kPatterns[] = {
     {"e(?<E>[0-9])", Rule::Plain, kNumbers, Pad::Episode, "Show number in format E2", kConsumes},
     {"s(?<S>[0-9]{2})", Rule::Plain, kNumbers, Pad::Season, "Season number in format S02", kConsumes},
     {"e(?<E>[0-9]{2})", Rule::Plain, kNumbers, Pad::Episode, "Show number in format E02", kConsumes},
+    {"e(?<E>[0-9]{3,4})", Rule::Plain, kNumbers, Pad::None, "Show number in format E102", kConsumes},
     {"(?<Y>19[0-9]{2})", Rule::InBrackets, kNumbers, Pad::None, kYearMessage, kConsumes},
     {"(?!20)(?<S>[0-9]{2})(?<E>[0-9]{2})", Rule::Plain, kNumbers, Pad::None,
      "Show and season number in format 1209", kConsumes},
@@ -76,6 +78,10 @@ constexpr Pattern kPatterns[] = {
      "Show and season number in format 1x23", kConsumes},
     {"(?<S>[0-9]{2})x(?<E>[0-9]{2})", Rule::Plain, kAnyFile, Pad::None,
      "Show and season number in format 10x23", kConsumes},
+    {"(?<S>[0-9]{1,4})x(?<E>[0-9]{1,3})", Rule::Plain, kAnyFile, Pad::None,
+     "Show and season number in format 1x2", kConsumes},
+    {"(?<E>[0-9]{1,2})of[0-9]{1,2}", Rule::Plain, kAnyFile, Pad::None, "Show number in format 1of6",
+     kConsumes},
     {"(?<Y>20[0-9]{2})(?<M>[0-9]{2})(?<D>[0-9]{2})", Rule::Plain, kNumbers, Pad::None,
      "Found date of year:%1 month:%2 day:%3", kKeeps},
 };
@@ -106,33 +112,101 @@ bool generalMarker(const QString& t, QString& season, QString& episode) {
   return startsWithDigit(season) && startsWithDigit(episode);
 }
 
+bool isDigits(const QString& t) {
+  if (t.isEmpty()) return false;
+  for (const QChar c : t)
+    if (c < u'0' || c > u'9') return false;
+  return true;
+}
+
+bool isYearRow(Rule rule) { return rule == Rule::InBrackets || rule == Rule::UpToThisYear; }
+
+// A word that is release information here: a tag, a group of them, or a group name after a
+// final hyphen once the name is done.
+bool isReleaseInformation(const FileNameParse& parse, const FileNameWord& word) {
+  const bool nameDone =
+      parse.closed || !parse.year.isEmpty() || !parse.season.isEmpty() || !parse.episode.isEmpty();
+  switch (word.tag) {
+    case ReleaseTag::Certain:
+      return true;
+    case ReleaseTag::Likely:
+      if (nameDone || word.nextIsTag) return true;
+      break;
+    case ReleaseTag::None:
+      break;
+  }
+  return word.lastAfterHyphen && nameDone;
+}
+
+// "[Group] Show - 12 [1080p]", "Show - 05", "Show - 05 - Title": a number alone between
+// dashes or at the end of the name (in a group-tagged name also without a dash) is an
+// episode counted from the first.
+// Longer numbers only in group-tagged names.
+bool absoluteEpisode(FileNameParse& parse, const FileNameWord& word, const QString& t, bool named) {
+  static const QRegularExpression form(QStringLiteral("^([0-9]{1,4})(?:v[0-9])?$"));
+  const QRegularExpressionMatch match = form.match(t);
+  const bool alone = word.endsName || (word.afterDash && word.beforeDash);  // "Show - 01 - Title"
+  if (parse.avchd || !named || !(word.afterDash || parse.groupTagged) || !alone || !match.hasMatch())
+    return false;
+  const QString number = match.captured(1);
+  if (number.size() > 2 && !parse.groupTagged) return false;
+  if (number.size() == 4 &&
+      (number.startsWith(QLatin1String("19")) || number.startsWith(QLatin1String("20"))))
+    return false;
+  parse.episode = number;
+  return true;
+}
+
 void fill(QString& slot, const QRegularExpressionMatch& match, QStringView group, bool padded) {
   if (match.hasCaptured(group)) slot = (padded ? QStringLiteral("0") : QString()) + match.captured(group);
 }
 
 }  // namespace
 
-void ProcessFileNameWord(FileNameParse& parse, const QString& word, const Reporter& reporter) {
+void ProcessFileNameWord(FileNameParse& parse, const FileNameWord& word, const Reporter& reporter) {
   auto log = [&](const QString& message) {
     if (reporter) reporter->report(message, 4);
   };
-  QString t = word.toLower();
+  QString t = word.text.toLower();
   log(QStringLiteral("Found >%1<").arg(t));
+  if (word.groupName) {
+    log(QStringLiteral("This is the release group"));
+    return;
+  }
   t = t.trimmed();
   const bool bracketed =
       t.size() >= 2 && (t.front() == u'(' || t.front() == u'[') && (t.back() == u')' || t.back() == u']');
   t.remove(u'[').remove(u']').remove(u'(').remove(u')');
   const bool afterMarker = !parse.episode.isEmpty();
+  const bool named = !parse.nameWords.trimmed().isEmpty();
+
+  if (!t.isEmpty() && isReleaseInformation(parse, word)) {
+    log(QStringLiteral("This is release information"));
+    // Tags before any name word say nothing about where the name ends.
+    if (named || afterMarker || !parse.year.isEmpty()) parse.closed = true;
+    return;
+  }
+  if (parse.episode.isEmpty() && absoluteEpisode(parse, word, t, named)) {
+    log(QStringLiteral("Show number in format - 12"));
+    return;
+  }
+
+  // A number alone is the name's own as its first word ("24", "1917"); before a marker or a
+  // year, or among the tags, it can only be a year itself ("The 100", "2010.1080p").
+  const bool digits = isDigits(t) && !word.datePart;
+  const bool noNumberRows = digits && !named;
+  const bool onlyYearRows = digits && (word.beforeMarker || word.beforeYear || parse.closed);
 
   bool storedDatePart = false;
   const QList<QRegularExpression>& compiled = compiledPatterns();
   for (qsizetype i = 0; i < kPatternCount && parse.episode.isEmpty(); ++i) {
     const Pattern& pattern = kPatterns[i];
     if (pattern.rule == Rule::UpdateDateContext) {
-      parse.dateContext = t.size() == 4 || storedDatePart;
+      parse.dateContext = t.size() == 4 || storedDatePart || word.datePart;
       continue;
     }
     if (pattern.numbers && parse.avchd) continue;
+    if (noNumberRows || (onlyYearRows && !isYearRow(pattern.rule))) continue;
     const QRegularExpressionMatch match = compiled[i].match(t);
     if (!match.hasMatch()) continue;
 
@@ -145,7 +219,7 @@ void ProcessFileNameWord(FileNameParse& parse, const QString& word, const Report
         break;
       }
       case Rule::InBrackets:
-        if (!bracketed) continue;
+        if (!bracketed && !word.endsName && !word.tagsLater && !word.datePart) continue;
         break;
       case Rule::DayAfterMonth:
         if (!parse.dateContext || parse.month.isEmpty() || !parse.day.isEmpty()) continue;
@@ -173,6 +247,7 @@ void ProcessFileNameWord(FileNameParse& parse, const QString& word, const Report
     if (pattern.consumes) t.clear();
   }
 
+  if (parse.closed) return;
   if (parse.episode.isEmpty() && parse.year.isEmpty()) {
     parse.nameWords += CapitalizedString(t) + u' ';
     log(QStringLiteral("This is part of the Show Name"));

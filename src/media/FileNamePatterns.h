@@ -4,6 +4,7 @@
 #include <QString>
 
 #include "media/BCCReporter.h"
+#include "media/FileNameWords.h"
 
 namespace zuvo {
 
@@ -18,10 +19,14 @@ struct FileNameParse {
   QString month;
   QString day;
   bool dateContext = false;  // the previous word had 4 characters or was a month or day
+  bool groupTagged = false;  // the name started with a bracketed group name
+  // Release tags began: later words join no name and numbers alone mean nothing.
+  bool closed = false;
 };
 
 // Tries the patterns on one word in their order, then adds it to the name words
-// (before any episode marker or year) or the episode words (after the marker).
-void ProcessFileNameWord(FileNameParse& parse, const QString& word, const Reporter& reporter);
+// (before any episode marker or year) or the episode words (after the marker). Release
+// tags and group names join neither.
+void ProcessFileNameWord(FileNameParse& parse, const FileNameWord& word, const Reporter& reporter);
 
 }  // namespace zuvo

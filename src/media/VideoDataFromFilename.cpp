@@ -36,7 +36,9 @@ BCError getVideoDataFromFilename(MediaFile& media, const Reporter& reporter) {
 
   FileNameParse parse;
   parse.avchd = IsAVCHDFile(name);
-  for (const QString& word : FileNameWords(name)) ProcessFileNameWord(parse, word, reporter);
+  const PreparedFileName prepared = PrepareFileNameWords(name);
+  parse.groupTagged = prepared.groupTagged;
+  for (const FileNameWord& word : prepared.words) ProcessFileNameWord(parse, word, reporter);
 
   const QString nameWords = joinedWords(parse.nameWords);
   media.setShowyear(parse.year);

@@ -70,6 +70,9 @@ TEST(EyeTVPackage, TheNameGivesAShowAndEpisodeOrAMovie) {
       {"/rec/Mr. Smith - Pilot.eyetv", "Mr. Smith", "Pilot", MediaType::TVShow},
       {"/rec/News - Part 1 - Part 2.eyetv", "News", "Part 1  Part 2", MediaType::TVShow},
       {"/rec/Title.with.dots.eyetv", "Title.with.dots", "", MediaType::Movie},
+      // The extension in any case.
+      {"/rec/Some Movie.EyeTV", "Some Movie", "", MediaType::Movie},
+      {"/rec/Doctor Who - Blink.EYETV/", "Doctor Who", "Blink", MediaType::TVShow},
   };
   for (const Case& c : cases) {
     MediaFile media;
