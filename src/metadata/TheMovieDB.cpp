@@ -9,6 +9,7 @@
 #include "media/FileHelpers.h"
 #include "media/StringHelpers.h"
 #include "metadata/AnswerLines.h"
+#include "metadata/NamedYear.h"
 #include "metadata/ServiceCache.h"
 #include "platform/ServiceAddresses.h"
 
@@ -153,8 +154,13 @@ BCError LookUpMovieDBAlternates(MediaFile& item, const QString& language, const 
                                 const Reporter& reporter) {
   item.setSelectedAlernativeSuggestion(-1);
   item.setAlternativeSuggestions({});
-  const QString cleaned = MovieDBCleanedName(item.seriesname());
-  const QString queryName = PercentEscaped(cleaned);
+  QString cleaned = MovieDBCleanedName(item.seriesname());
+  // A name without any ASCII form ("東京物語") is searched as it is written.
+  if (cleaned.trimmed().isEmpty()) cleaned = item.seriesname().trimmed().toLower();
+  // The year rides after a "+", as the search takes it ("dune+2021"); a "+" of the name
+  // itself is escaped.
+  const std::optional<int> year = NamedYear(item);
+  const QString queryName = PercentEscaped(cleaned) + (year ? QStringLiteral("+%1").arg(*year) : QString());
   const QString file = cachefile::movieDBSearch(cachePath, queryName);
   logTo(reporter, kLoading.arg(file), 4);
   if (QFileInfo::exists(file)) {
@@ -172,13 +178,19 @@ BCError LookUpMovieDBAlternates(MediaFile& item, const QString& language, const 
   logTo(reporter, kOpeningFile.arg(file), 4);
   QList<VideoAlternate> candidates;
   int selected = -1;
+  // Among films of the searched name, the one released within a year of the file name's
+  // (release dates differ by country); without one the first of that name.
+  int ofTheYear = -1;
   VideoAlternate candidate;
   bool matched = false;
+  QString released;
   for (const QString& line : ReadLinesFromFile(file).value_or(QStringList())) {
     if (HasXMLElement(line, "movie")) {
       candidate = VideoAlternate::alternateWithName(kNotFound, 0);
       matched = false;
+      released.clear();
     }
+    if (auto v = elementValue(line, "released")) released = *v;
     if (auto v = elementValue(line, "name")) {
       // The answer is XML text: the name is kept, compared and assigned unescaped, and
       // nothing later unescapes it again.
@@ -196,12 +208,12 @@ BCError LookUpMovieDBAlternates(MediaFile& item, const QString& language, const 
                                QString::number(candidate.ID())),
           5);
     item.setSoliddetection(true);
-    if (matched && selected < 0) {
-      selected = int(candidates.size() - 1);
-      item.setSeriesname(candidate.Name());
-    }
+    if (matched && selected < 0) selected = int(candidates.size() - 1);
+    if (matched && ofTheYear < 0 && YearMatches(year, released, 1)) ofTheYear = int(candidates.size() - 1);
     matched = false;
   }
+  if (ofTheYear >= 0) selected = ofTheYear;
+  if (selected >= 0) item.setSeriesname(candidates[selected].Name());
   if (candidates.isEmpty()) QFile::remove(file);
   item.setAlternativeSuggestions(candidates);
   item.setSelectedAlernativeSuggestion(selected);

@@ -8,6 +8,7 @@
 #include "media/FileHelpers.h"
 #include "media/StringHelpers.h"
 #include "metadata/AnswerLines.h"
+#include "metadata/NamedYear.h"
 #include "metadata/ServiceCache.h"
 #include "platform/ServiceAddresses.h"
 
@@ -193,26 +194,39 @@ BCError TVDBLookUpShow(MediaFile& item, const QString& cachePath, const Reporter
   if (!lines) logTo(reporter, kUnableToOpen.arg(file), 3);
   QList<VideoAlternate> candidates;
   int selected = -1;
+  // A year in the file's name picks, among shows of that name, the one first aired then; the
+  // service may also name it with the year ("doctor who (2005)").
+  const std::optional<int> year = NamedYear(item);
+  const QString nameWithYear = year ? QStringLiteral("%1 (%2)").arg(query).arg(*year) : QString();
+  int ofTheYear = -1;
   VideoAlternate candidate;
   bool named = false;  // the candidate in hand is named like the query
+  QString firstAired;
   for (const QString& line : lines.value_or(QStringList())) {
     if (HasXMLElement(line, "Series")) {
       candidate = VideoAlternate::alternateWithName(QString(), 0);
       named = false;
+      firstAired.clear();
     }
     if (auto v = elementValue(line, "seriesid")) candidate.setID(IntegerValue(*v));
     if (auto v = elementValue(line, "SeriesName")) {
       // The answer is XML text: the name is kept unescaped, so a name with "&" equals the query.
-      candidate.setName(UnescapeHTML(*v).toLower());
-      named = candidate.Name() == query;
+      // It is kept as the service writes it: a user's choice of it names the show so.
+      candidate.setName(UnescapeHTML(*v));
+      named = candidate.Name().toLower() == query;
     }
+    if (auto v = elementValue(line, "FirstAired")) firstAired = *v;
     if (line.contains(QLatin1String("</Series>"))) {
       // Selected as it is kept, so that the index always lies inside the list.
       if (named) selected = int(candidates.size());
+      const bool sameYear = (named && YearMatches(year, firstAired, 0)) ||
+                            (!nameWithYear.isEmpty() && candidate.Name().toLower() == nameWithYear);
+      if (sameYear && ofTheYear < 0) ofTheYear = int(candidates.size());
       candidates.append(candidate);
       named = false;
     }
   }
+  if (ofTheYear >= 0) selected = ofTheYear;
   if (candidates.isEmpty()) {
     QFile::remove(file);
   } else if (selected < 0) {

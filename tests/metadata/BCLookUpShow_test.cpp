@@ -375,7 +375,7 @@ TEST_F(LookUp, NamesFromTheAnswersAreUnescapedExactlyOnce) {
       {"a movie", movieItem("Marley & Me"), "Marley & Me", "",
        VideoAlternate::alternateWithName("Marley & Me", 14306)},
       {"a TV episode", tvItem("Law & Order", 2, 4), "Law & Order", "Tags &amp; Entities",
-       VideoAlternate::alternateWithName("law & order", 72368)},
+       VideoAlternate::alternateWithName("Law & Order", 72368)},
   };
   for (const auto& c : cases) {
     EXPECT_FALSE(lookup.LookUpShowData(*c.item).Error()) << c.what;

@@ -36,8 +36,8 @@ TEST_F(LookUpEndToEnd, ATVEpisodeFromTheTVDB) {
   EXPECT_EQ(requests(), QStringList({tvdbSearchTarget("battlestar%20galactica"), tvdbRecordTarget(71173),
                                      tvdbBannersTarget(71173), "/banners/seasons/71173-1.jpg"}));
   EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
-            QStringList({"Video Alternate - Name:battlestar galactica (2003) ID:73545",
-                         "Video Alternate - Name:battlestar galactica ID:71173"}));
+            QStringList({"Video Alternate - Name:Battlestar Galactica (2003) ID:73545",
+                         "Video Alternate - Name:Battlestar Galactica ID:71173"}));
   EXPECT_EQ(item->selectedAlernativeSuggestion(), 1);
   EXPECT_EQ(item->mediatype(), MediaType::TVShow);
   EXPECT_EQ(item->seriesname(), "Battlestar Galactica");
@@ -69,8 +69,8 @@ TEST_F(LookUpEndToEnd, AMovieFromTheMovieDB) {
   MediaFilePtr item = probed("Blade Runner (1982) 720p BluRay.mkv", &answer);
 
   EXPECT_FALSE(answer.Error()) << answer.Description().toStdString();
-  EXPECT_EQ(requests(),
-            QStringList({movieDBSearchTarget("blade%20runner"), movieDBRecordTarget(78), "/posters/br.jpg"}));
+  EXPECT_EQ(requests(), QStringList({movieDBSearchTarget("blade%20runner+1982"), movieDBRecordTarget(78),
+                                     "/posters/br.jpg"}));
   EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
             QStringList({"Video Alternate - Name:Blade Runner 2049 ID:335984",
                          "Video Alternate - Name:Blade Runner ID:78"}));
@@ -132,7 +132,7 @@ TEST_F(LookUpEndToEnd, ATVEpisodeFromTagChimp) {
 }
 
 TEST_F(LookUpEndToEnd, AnUnmatchedMovieStaysDeselectedWithItsReason) {
-  server.route(movieDBSearchTarget("holiday%20at%20the%20lake"),
+  server.route(movieDBSearchTarget("holiday%20at%20the%20lake+2019"),
                xmlAnswer("<movies>Nothing found.</movies>\n"));
   BCError answer;
   MediaFilePtr item = probed("Holiday at the Lake (2019).mp4", &answer);

@@ -111,10 +111,10 @@ inline void routeGalactica(LoopbackHttpServer& server) {
   server.route("/banners/graphical/71173-g.jpg", pictureAnswer(Qt::green));
 }
 
-// TheMovieDB: "Blade Runner" (id 78) and its sequel; the record with cast, genres and a
-// wide and a narrow poster.
+// TheMovieDB: "Blade Runner" (id 78) and its sequel, searched with the year 1982 of the
+// file names; the record with cast, genres and a wide and a narrow poster.
 inline void routeBladeRunner(LoopbackHttpServer& server) {
-  server.route(movieDBSearchTarget("blade%20runner"), xmlAnswer(R"(<?xml version="1.0" encoding="UTF-8"?>
+  server.route(movieDBSearchTarget("blade%20runner+1982"), xmlAnswer(R"(<?xml version="1.0" encoding="UTF-8"?>
 <OpenSearchDescription>
 <movies>
 <movie>

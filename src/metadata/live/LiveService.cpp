@@ -59,6 +59,9 @@ const QString kWhyTooLarge = QStringLiteral("sent too large an answer");
 const QString kWhyNotJSON = QStringLiteral("sent an answer Zuvo cannot read");
 const QString kWhyBusy = QStringLiteral("is busy");
 const QString kWhyNoAnswer = QStringLiteral("gave no answer");
+const QString kWhyRedirectRefused = QStringLiteral("sent Zuvo to an address it does not trust");
+const QString kRedirectRefused =
+    QStringLiteral("%1 redirected to an unencrypted address, or a log-in to another host; not followed: %2");
 
 bool serverError(int status) { return status == 500 || status == 502 || status == 503 || status == 504; }
 
@@ -143,6 +146,24 @@ LiveReply exchange(const QByteArray& method, const QString& url, const QList<Hea
   }
   delete reply;
   return result;
+}
+
+// Scheme, host and port: what a redirect must keep for credentials to go along.
+QString originOf(const QUrl& url) {
+  const QString scheme = url.scheme().toLower();
+  return scheme + QStringLiteral("://") + url.host().toLower() + u':' +
+         QString::number(url.port(scheme == u"https" ? 443 : 80));
+}
+
+const char* const kKeyItems[] = {"api_key", "apikey", "pin"};
+
+// The address without the query items that carry a key.
+QString withoutKeyItems(const QString& url) {
+  QUrl address(url);
+  QUrlQuery query(address);
+  for (const char* name : kKeyItems) query.removeAllQueryItems(QLatin1String(name));
+  address.setQuery(query);
+  return address.toString();
 }
 
 }  // namespace
@@ -236,6 +257,7 @@ LiveSession::LiveSession(double timeoutSeconds, Reporter reporter)
 LiveReply LiveSession::send(LiveHost host, const QByteArray& method, const QString& url,
                             const QList<Header>& headers, const QByteArray& body, qint64 mostBytes) {
   QString address = url;
+  QList<Header> sent = headers;
   LiveReply reply;
   int redirects = 0;
   int retries = 0;
@@ -255,7 +277,7 @@ LiveReply LiveSession::send(LiveHost host, const QByteArray& method, const QStri
     asked_ = host;
     const qint64 connectLimit =
         timeoutSeconds_ > 0 ? qint64(std::min(double(kConnectLimitMs), timeoutSeconds_ * 1000 / 3)) : 0;
-    reply = exchange(method, address, headers, body, mostBytes, deadline_, connectLimit);
+    reply = exchange(method, address, sent, body, mostBytes, deadline_, connectLimit);
     const bool answered = reply.outcome == LiveReply::Outcome::Answered;
     const bool busy = answered && reply.status == 429;
     const bool passing =
@@ -286,7 +308,20 @@ LiveReply LiveSession::send(LiveHost host, const QByteArray& method, const QStri
     const bool redirected = reply.status == 301 || reply.status == 302 || reply.status == 303 ||
                             reply.status == 307 || reply.status == 308;
     if (redirected && redirects < kMostRedirects && !reply.header("location").isEmpty()) {
-      address = QUrl(address).resolved(QUrl(QString::fromUtf8(reply.header("location")))).toString();
+      const std::optional<RedirectHop> hop =
+          redirectHop(address, reply.header("location"), sent, !body.isEmpty());
+      if (!hop) {
+        fail(kRedirectRefused.arg(
+                 hostName(host),
+                 withoutKeys(
+                     QUrl(address).resolved(QUrl(QString::fromUtf8(reply.header("location")))).toString())),
+             kWhyRedirectRefused);
+        reply = LiveReply();
+        reply.outcome = LiveReply::Outcome::Refused;
+        return reply;
+      }
+      address = hop->address;
+      sent = hop->headers;
       ++redirects;
       continue;
     }
@@ -313,10 +348,32 @@ std::optional<QJsonDocument> LiveSession::json(LiveHost host, const QString& url
   QJsonParseError error;
   QJsonDocument document = QJsonDocument::fromJson(reply.body, &error);
   if (error.error != QJsonParseError::NoError || document.isNull()) {
-    fail(kNotJSON.arg(hostName(host)), kWhyNotJSON);
+    failUnreadable(host);
     return std::nullopt;
   }
   return document;
+}
+
+void LiveSession::failUnreadable(LiveHost host, const QString& message) {
+  fail(message.isEmpty() ? kNotJSON.arg(hostName(host)) : message, kWhyNotJSON);
+}
+
+std::optional<RedirectHop> redirectHop(const QString& from, const QByteArray& location,
+                                       const QList<Header>& headers, bool withBody) {
+  const QUrl origin = QUrl(from);
+  const QUrl to = origin.resolved(QUrl(QString::fromUtf8(location)));
+  if (origin.scheme().toLower() == u"https" && to.scheme().toLower() != u"https") return std::nullopt;
+  RedirectHop hop{to.toString(), headers};
+  if (originOf(origin) == originOf(to)) return hop;
+  // The user's key belongs to the service that asked for it: another origin gets neither the
+  // header nor a key in the query, and a log-in's body is not sent there at all.
+  if (withBody) return std::nullopt;
+  hop.headers.removeIf([](const Header& h) {
+    const QByteArray name = h.first.toLower();
+    return name == "authorization" || name == "cookie";
+  });
+  hop.address = withoutKeyItems(hop.address);
+  return hop;
 }
 
 bool LiveSession::picture(const QString& url, const QString& file, qint64 mostBytes) {
@@ -370,7 +427,8 @@ QString withoutKeys(const QString& url) {
   QUrl address(url);
   QUrlQuery query(address);
   bool changed = false;
-  for (const QString& name : {QStringLiteral("api_key"), QStringLiteral("apikey"), QStringLiteral("pin")}) {
+  for (const char* key : kKeyItems) {
+    const QString name = QLatin1String(key);
     if (!query.hasQueryItem(name)) continue;
     query.removeAllQueryItems(name);
     query.addQueryItem(name, QStringLiteral("…"));

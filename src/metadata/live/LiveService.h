@@ -103,6 +103,9 @@ class LiveSession {
 
   // Says in the log why a reply is no answer ("TVmaze answered 503").
   void failReply(LiveHost host, const LiveReply& reply);
+  // An answer that came but cannot be read (not JSON, or not in the documented form);
+  // `message` replaces the log line's "not JSON" wording.
+  void failUnreadable(LiveHost host, const QString& message = {});
 
  private:
   Reporter reporter_;
@@ -115,6 +118,17 @@ class LiveSession {
 
 // The address without the values of key parameters, for the log.
 QString withoutKeys(const QString& url);
+
+// Where a redirect leads and what goes along; nothing when it must not be followed: from
+// https to anything else, or a request with a body (a log-in) to another origin. Another
+// origin (scheme, host or port) gets no Authorization or Cookie header and no key in the
+// query.
+struct RedirectHop {
+  QString address;
+  QList<Header> headers;
+};
+std::optional<RedirectHop> redirectHop(const QString& from, const QByteArray& location,
+                                       const QList<Header>& headers, bool withBody);
 
 // Whether the address may be fetched: only http and https ones are.
 bool isFetchableAddress(const QString& url);

@@ -65,12 +65,21 @@ std::optional<QJsonArray> resultsOf(const QJsonDocument& answer, const char* fie
   return object->value(QLatin1String(field)).toArray();
 }
 
+struct SearchHit {
+  QString name;
+  qint32 id = 0;
+  QString released;  // the release date, by which a year in the file's name chooses
+};
+
 // TheMovieDB's search file: one movie block per candidate (an empty list when none).
-QStringList movieDBSearchFile(const QList<std::pair<QString, qint32>>& movies) {
+QStringList movieDBSearchFile(const QList<SearchHit>& movies) {
   QStringList lines{kXMLDeclaration, QStringLiteral("<OpenSearchDescription>"), QStringLiteral("<movies>")};
-  for (const auto& [name, id] : movies)
-    lines << QStringLiteral("<movie>") << xmlElement("name", name) << xmlElement("id", QString::number(id))
-          << QStringLiteral("</movie>");
+  for (const SearchHit& movie : movies) {
+    lines << QStringLiteral("<movie>") << xmlElement("name", movie.name)
+          << xmlElement("id", QString::number(movie.id));
+    if (!movie.released.isEmpty()) lines << xmlElement("released", movie.released);
+    lines << QStringLiteral("</movie>");
+  }
   lines << QStringLiteral("</movies>") << QStringLiteral("</OpenSearchDescription>");
   return lines;
 }
@@ -220,10 +229,11 @@ std::optional<QString> tmdbImageBase(const QJsonDocument& configuration) {
 CacheText movieDBSearchFromTMDB(const QJsonDocument& answer) {
   const std::optional<QJsonArray> results = resultsOf(answer, "results");
   if (!results) return CacheText::failed(kNotInForm);
-  QList<std::pair<QString, qint32>> movies;
+  QList<SearchHit> movies;
   for (const QJsonValue& result : *results)
     if (const auto id = jsonSeriesID(result[QLatin1String("id")]))
-      movies.append({result[QLatin1String("title")].toString(), *id});
+      movies.append(
+          {result[QLatin1String("title")].toString(), *id, result[QLatin1String("release_date")].toString()});
   return CacheText::written(movieDBSearchFile(movies));
 }
 
@@ -290,10 +300,11 @@ CacheText movieDBRecordFromTMDB(const QJsonDocument& answer, const QString& imag
 CacheText movieDBSearchFromITunes(const QJsonDocument& answer) {
   const std::optional<QJsonArray> results = resultsOf(answer, "results");
   if (!results) return CacheText::failed(kNotInForm);
-  QList<std::pair<QString, qint32>> movies;
+  QList<SearchHit> movies;
   for (const QJsonValue& result : *results)
     if (const auto id = jsonSeriesID(result[QLatin1String("trackId")]))
-      movies.append({iTunesTitle(result.toObject()), *id});
+      movies.append(
+          {iTunesTitle(result.toObject()), *id, dateOnly(result[QLatin1String("releaseDate")].toString())});
   return CacheText::written(movieDBSearchFile(movies));
 }
 

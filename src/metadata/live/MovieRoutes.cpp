@@ -1,7 +1,10 @@
 #include "metadata/live/MovieRoutes.h"
 
 #include <QDateTime>
+#include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrl>
 #include <mutex>
 
@@ -21,7 +24,6 @@ constexpr qsizetype kEpisodeSearchLimit = 200;
 // TMDB's configuration changes rarely; its documentation asks to keep it for days.
 constexpr qint64 kConfigurationSeconds = 3 * 24 * 3600;
 
-const QString kNotForm = QStringLiteral("%1 sent an answer that is not JSON");
 const QString kNoChapterTitles = QStringLiteral(
     "tagChimp's chapter titles have no live source: the iTunes Search API has none, so chapter lists stay "
     "empty");
@@ -57,6 +59,19 @@ QString subject(const LiveCall& call) {
                                        : QString();
 }
 
+// A search's name and the year after its "+" ("dune+2021"); the name's own "+" is escaped.
+std::pair<QString, QString> searchedNameAndYear(const LiveCall& call) {
+  const QStringList pieces = call.pieces();
+  QString piece = pieces.size() > kSubjectPiece ? pieces[kSubjectPiece] : QString();
+  static const QRegularExpression withYear(QStringLiteral("^(.*)\\+([0-9]{4})$"));
+  QString year;
+  if (const QRegularExpressionMatch match = withYear.match(piece); match.hasMatch()) {
+    piece = match.captured(1);
+    year = match.captured(2);
+  }
+  return {QUrl::fromPercentEncoding(piece.toUtf8()), year};
+}
+
 // A GET below TMDB's base with the user's key; the answer, or nothing (logged). A 401 is the
 // key refused.
 std::optional<QJsonDocument> tmdbAnswer(LiveSession& session, const QString& pathAndQuery) {
@@ -75,7 +90,7 @@ std::optional<QJsonDocument> tmdbAnswer(LiveSession& session, const QString& pat
   QJsonParseError error;
   QJsonDocument answer = QJsonDocument::fromJson(reply.body, &error);
   if (error.error != QJsonParseError::NoError || answer.isNull()) {
-    session.fail(kNotForm.arg(hostName(LiveHost::TMDB)));
+    session.failUnreadable(LiveHost::TMDB);
     return std::nullopt;
   }
   return answer;
@@ -107,7 +122,7 @@ std::optional<QString> imageBase(LiveSession& session) {
   if (!answer) return std::nullopt;
   const std::optional<QString> images = tmdbImageBase(*answer);
   if (!images) {
-    session.fail(kNotForm.arg(hostName(LiveHost::TMDB)));
+    session.failUnreadable(LiveHost::TMDB);
     return std::nullopt;
   }
   const std::lock_guard<std::mutex> guard(c.lock);
@@ -122,7 +137,8 @@ void writeConverted(LiveCall& call, LiveHost host, const CacheText& converted) {
   if (converted.lines)
     call.write(*converted.lines);
   else
-    call.session.fail(QStringLiteral("%1 sent an answer %2").arg(hostName(host), converted.failure));
+    call.session.failUnreadable(
+        host, QStringLiteral("%1 sent an answer %2").arg(hostName(host), converted.failure));
 }
 
 std::optional<QJsonDocument> iTunesSearch(LiveSession& session, const QString& term, const QString& media,
@@ -169,16 +185,26 @@ void forgetTMDBConfiguration() {
 }
 
 void answerMovieDBSearch(LiveCall& call) {
-  const QString name = subject(call);
+  const auto [name, year] = searchedNameAndYear(call);
   // A name with nothing left after cleaning finds nothing.
   if (name.trimmed().isEmpty()) {
     call.write(*movieDBSearchFromTMDB(QJsonDocument::fromJson(R"({"results":[]})")).lines);
     return;
   }
   if (haveTMDBKey()) {
-    const auto answer =
-        tmdbAnswer(call.session, QStringLiteral("/search/movie?query=%1&language=%2&page=1")
-                                     .arg(PercentEscaped(name), PercentEscaped(requestLanguage(call))));
+    const QString search = QStringLiteral("/search/movie?query=%1&language=%2")
+                               .arg(PercentEscaped(name), PercentEscaped(requestLanguage(call)));
+    std::optional<QJsonDocument> answer;
+    // TMDB takes the year; a year a country's release date puts off by one finds nothing, and
+    // then the search runs without it and the client chooses by the dates.
+    if (!year.isEmpty()) {
+      answer = tmdbAnswer(call.session, search + QStringLiteral("&year=%1&page=1").arg(year));
+      if (answer && answer->object().value(QLatin1String("results")).toArray().isEmpty())
+        answer.reset();
+      else if (!answer)
+        return;
+    }
+    if (!answer) answer = tmdbAnswer(call.session, search + QStringLiteral("&page=1"));
     if (answer) writeConverted(call, LiveHost::TMDB, movieDBSearchFromTMDB(*answer));
     return;
   }

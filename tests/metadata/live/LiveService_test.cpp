@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "metadata/LookUpFixtures.h"
+#include "metadata/LookUpTestSupport.h"
 #include "metadata/ServiceCache.h"
 #include "metadata/TheMovieDB.h"
 #include "metadata/TheTVDB.h"
@@ -351,6 +352,89 @@ TEST(LiveText, SeriesIdsThatDoNotFitAreNone) {
        {QJsonValue(4294967297.0), QJsonValue(2147483648.0), QJsonValue("9999999999"), QJsonValue(0),
         QJsonValue(-5), QJsonValue(QJsonValue::Null), QJsonValue("abc"), QJsonValue(12.5)})
     EXPECT_FALSE(live::jsonSeriesID(none).has_value()) << live::jsonText(none).toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+class Redirects : public LiveServiceTest {
+ protected:
+  // A movie search with the user's TMDB key, which the service redirects to `elsewhere`.
+  QList<LoopbackHttpServer::Request> searchRedirectedTo(const QString& elsewhere, const QByteArray& key) {
+    const ScopedEnv userKey("ZUVO_TMDB_KEY", key);
+    QDir(cache).removeRecursively();
+    QDir().mkpath(cache);
+    other.setRequestHandler([](const LoopbackHttpServer::Request&) {
+      return jsonAnswer(
+          R"({"page":1,"results":[{"id":78,"title":"Blade Runner","release_date":"1982-06-25"}]})");
+    });
+    server.setRequestHandler([elsewhere](const LoopbackHttpServer::Request& request) {
+      if (request.target.startsWith("/3/search/movie"))
+        return redirectAnswer(elsewhere + QString::fromUtf8(request.target));
+      return jsonAnswer("{}", 404);
+    });
+    const qsizetype before = other.receivedRequests().size();
+    MediaFile item;
+    item.setSeriesname("Blade Runner");
+    item.setMediatype(MediaType::Movie);
+    (void)LookUpMovieDBAlternates(item, "en", cache, reporter);
+    EXPECT_EQ(candidateNames(item.AlternativeSuggestions()),
+              QStringList{"Video Alternate - Name:Blade Runner ID:78"});
+    return other.receivedRequests().mid(before);
+  }
+
+  LoopbackHttpServer other;
+};
+
+TEST_F(Redirects, AnotherOriginReceivesNoKeyOfTheUser) {
+  const char* const v3Key = "0123456789abcdef0123456789abcdef";
+  const char* const token = "eyJhbGciOiJIUzI1NiJ9.eyJhdWQiOiJ0ZXN0In0.c2lnbmF0dXJl";
+  for (const char* key : {v3Key, token}) {
+    const QList<LoopbackHttpServer::Request> received = searchRedirectedTo(other.baseURL(), key);
+    ASSERT_EQ(received.size(), 1) << key;
+    EXPECT_TRUE(received[0].header("authorization").isEmpty()) << key;
+    EXPECT_FALSE(received[0].target.contains(key)) << received[0].target.toStdString();
+    EXPECT_FALSE(received[0].target.contains("api_key")) << received[0].target.toStdString();
+    EXPECT_TRUE(received[0].target.startsWith("/3/search/movie?query=blade%20runner"))
+        << received[0].target.toStdString();
+    EXPECT_FALSE(log().contains(key)) << key;
+  }
+}
+
+TEST_F(Redirects, WhereAHopLeadsAndWhatGoesAlong) {
+  using live::Header;
+  const QList<Header> credentials{{"Authorization", "Bearer T1"}, {"Accept", "application/json"}};
+  const QList<Header> plain{{"Accept", "application/json"}};
+  struct Case {
+    const char* from;
+    const char* location;
+    bool withBody;
+    std::optional<QString> address;  // none: not followed
+    QList<Header> headers;
+  } cases[] = {
+      {"https://api.example.test/3/a?api_key=K&x=1", "/3/b?api_key=K&x=1", false,
+       "https://api.example.test/3/b?api_key=K&x=1", credentials},
+      {"https://api.example.test/3/a", "https://api.example.test:443/3/b", false,
+       "https://api.example.test:443/3/b", credentials},
+      {"https://api.example.test/3/a", "https://cdn.example.test/3/b?api_key=K&apikey=K&pin=1&x=1", false,
+       "https://cdn.example.test/3/b?x=1", plain},
+      {"https://api.example.test/3/a", "https://api.example.test:8443/3/b", false,
+       "https://api.example.test:8443/3/b", plain},
+      {"http://127.0.0.1:8080/a", "http://127.0.0.1:8081/a?api_key=K", false, "http://127.0.0.1:8081/a",
+       plain},
+      {"https://api.example.test/3/a", "http://api.example.test/3/a", false, std::nullopt, {}},
+      {"https://api.example.test/login", "https://other.example.test/login", true, std::nullopt, {}},
+      {"https://api.example.test/login", "/v4/login", true, "https://api.example.test/v4/login", credentials},
+  };
+  for (const Case& c : cases) {
+    const std::optional<live::RedirectHop> hop =
+        live::redirectHop(c.from, c.location, credentials, c.withBody);
+    ASSERT_EQ(hop.has_value(), c.address.has_value()) << c.from << " -> " << c.location;
+    if (!hop) continue;
+    EXPECT_EQ(hop->address, *c.address) << c.location;
+    EXPECT_EQ(hop->headers, c.headers) << c.location;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QUrl>
 #include <atomic>
 
 #include "media/MediaValues.h"
@@ -42,7 +43,7 @@ const QByteArray kITunesRemake = R"j({"wrapperType":"track","kind":"feature-movi
   "trackName":"A Star Is Born (1954)","artistName":"George Cukor","releaseDate":"1954-09-29T07:00:00Z",
   "primaryGenreName":"Drama","artworkUrl100":"{base}/image/thumb/old/100x100bb.jpg"})j";
 
-const QByteArray kTMDBSearchQuery = "query=a%20star%20is%20born&language=en&page=1";
+const QByteArray kTMDBSearchQuery = "query=a%20star%20is%20born&language=en&year=2018&page=1";
 const QByteArray kTMDBRecordQuery =
     "language=en&append_to_response=credits,release_dates,images&include_image_language=en,null";
 const QByteArray kTMDBSearch = R"j({"page":1,"total_pages":1,"total_results":2,"results":[
@@ -315,3 +316,40 @@ TEST_F(MovieRoutes, TagChimpsMovieSearchComesFromTheITunesStore) {
 }
 
 }  // namespace
+
+TEST_F(MovieRoutes, AnHTMLPageFromTMDBIsAnAnswerZuvoCannotRead) {
+  const ScopedEnv key("ZUVO_TMDB_KEY", kV3Key);
+  LoopbackHttpServer::Response page;
+  page.body = "<!DOCTYPE html><html><body>Sign in to continue</body></html>";
+  page.contentType = "text/html; charset=utf-8";
+  server.route(tmdbTarget("/search/movie", kTMDBSearchQuery), page);
+  QStringList reasons;
+  const NotificationCenter::Token token = NotificationCenter::defaultCenter().addObserver(
+      "MovieOffline", [&](const Notification& n) { reasons << n.userInfo.value("reason").toString(); });
+  MediaFilePtr item = probed("A Star Is Born (2018).mkv");
+  NotificationCenter::defaultCenter().removeObserver(token);
+
+  EXPECT_EQ(reasons, QStringList{"sent an answer Zuvo cannot read"});
+  EXPECT_TRUE(item->AlternativeSuggestions().isEmpty());
+  EXPECT_TRUE(cacheFiles().filter("search").isEmpty()) << cacheFiles().join(' ').toStdString();
+}
+
+TEST_F(MovieRoutes, ANameWithoutAnASCIIFormIsSearchedAsWritten) {
+  const QByteArray term = QUrl::toPercentEncoding(QStringLiteral("東京物語"));
+  routeJSON("/search?term=" + term + "&media=movie&entity=movie&country=US&limit=20",
+            R"j({"resultCount":1,"results":[{"kind":"feature-movie","trackId":1538232212,
+              "trackName":"東京物語","artistName":"小津安二郎","releaseDate":"1953-11-03T08:00:00Z"}]})j");
+  routeJSON("/lookup?id=1538232212&country=US",
+            R"j({"resultCount":1,"results":[{"kind":"feature-movie","trackId":1538232212,
+              "trackName":"東京物語","artistName":"小津安二郎","releaseDate":"1953-11-03T08:00:00Z"}]})j");
+  MediaFilePtr item = probed("東京物語 (1953).mkv");
+
+  ASSERT_FALSE(requests().isEmpty());
+  EXPECT_EQ(requests().first(),
+            QString::fromUtf8("/search?term=" + term + "&media=movie&entity=movie&country=US&limit=20"));
+  EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
+            QStringList{"Video Alternate - Name:東京物語 ID:1538232212"});
+  EXPECT_EQ(item->seriesname(), "東京物語");
+  EXPECT_EQ(item->directors(), "小津安二郎");
+  EXPECT_EQ(item->releasedate(), "1953-11-03");
+}

@@ -64,7 +64,7 @@ TEST_F(TVRoutes, AnEpisodeFromTVmazeWithoutAKey) {
 
   EXPECT_FALSE(answer.Error()) << answer.Description().toStdString();
   EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
-            QStringList{"Video Alternate - Name:under the dome ID:264492"})
+            QStringList{"Video Alternate - Name:Under the Dome ID:264492"})
       << "hits without a TheTVDB id, or with one past 32 bits, are no candidates";
   EXPECT_EQ(item->seriesname(), "Under the Dome");
   EXPECT_EQ(item->episodename(), "Pilot");
@@ -298,7 +298,7 @@ TEST_F(TheTVDBRoutes, ASeriesWithEveryPageOfItsEpisodes) {
   auto item = itemNamed("Game of Thrones", 8, 6);
   ASSERT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
   EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
-            QStringList{"Video Alternate - Name:game of thrones ID:121361"});
+            QStringList{"Video Alternate - Name:Game of Thrones ID:121361"});
 
   ASSERT_FALSE(TVDBGetEpisode(121361, *item, "de", cache, reporter).Error());
   EXPECT_EQ(item->episodename(), "Der eiserne Thron") << "the episode on the second page";
@@ -372,9 +372,9 @@ TEST_F(TheTVDBRoutes, TheExactNameMatchesAShowNamedInTheUsersLanguage) {
     QString names;
   };
   const Case cases[] = {
-      {"Money Heist", "English", "money heist: korea|money heist"},
-      {"Haus des Geldes", "German", "money heist: korea - joint economic area|haus des geldes"},
-      {"Haus des Geldes", "English", "money heist: korea|haus des geldes"},
+      {"Money Heist", "English", "Money Heist: Korea|Money Heist"},
+      {"Haus des Geldes", "German", "Money Heist: Korea - Joint Economic Area|Haus des Geldes"},
+      {"Haus des Geldes", "English", "Money Heist: Korea|Haus des Geldes"},
   };
   for (const Case& c : cases) {
     QFile::remove(cachefile::tvdbSearch(cache, QString(c.query).toLower()));
