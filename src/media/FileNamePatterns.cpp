@@ -140,16 +140,17 @@ bool isReleaseInformation(const FileNameParse& parse, const FileNameWord& word) 
 
 // "[Group] Show - 12 [1080p]", "Show - 05", "Show - 05 - Title": a number alone between
 // dashes or at the end of the name (in a group-tagged name also without a dash) is an
-// episode counted from the first.
-// Longer numbers only in group-tagged names.
+// episode counted from the first. Longer numbers only in group-tagged names or before tags
+// ("Show - 1071 [1080p]"): "Show - 102" stays season 1, episode 2.
 bool absoluteEpisode(FileNameParse& parse, const FileNameWord& word, const QString& t, bool named) {
   static const QRegularExpression form(QStringLiteral("^([0-9]{1,4})(?:v[0-9])?$"));
   const QRegularExpressionMatch match = form.match(t);
   const bool alone = word.endsName || (word.afterDash && word.beforeDash);  // "Show - 01 - Title"
-  if (parse.avchd || !named || !(word.afterDash || parse.groupTagged) || !alone || !match.hasMatch())
+  if (parse.avchd || !named || !(word.afterDash || parse.groupTagged) || !alone || word.beforeYear ||
+      !match.hasMatch())
     return false;
   const QString number = match.captured(1);
-  if (number.size() > 2 && !parse.groupTagged) return false;
+  if (number.size() > 2 && !parse.groupTagged && !word.beforeTags) return false;
   if (number.size() == 4 &&
       (number.startsWith(QLatin1String("19")) || number.startsWith(QLatin1String("20"))))
     return false;

@@ -205,6 +205,16 @@ PreparedFileName PrepareFileNameWords(const QString& name) {
     i = last;
   }
 
+  // A site's address in front: its words up to the first space or dash.
+  if (!cuts.isEmpty() && bare(cuts[0].text) == u"www") {
+    for (qsizetype i = 0; i < cuts.size(); ++i) {
+      const QString& separators = cuts[i].before;
+      if (i > 0 && !bare(cuts[i].text).isEmpty() && (separators.contains(u' ') || separators.contains(u'-')))
+        break;
+      words[i].groupName = true;
+    }
+  }
+
   // Joins and rewrites, leaving the bracket groups as found.
   for (qsizetype i = 0; i < cuts.size(); ++i) {
     if (words[i].groupName || words[i].tag != ReleaseTag::None) continue;
@@ -280,7 +290,8 @@ PreparedFileName PrepareFileNameWords(const QString& name) {
                             (n.tag == ReleaseTag::Likely &&
                              (nextOf[next] >= words.size() || words[nextOf[next]].tag != ReleaseTag::None));
     const QString raw = n.text.trimmed();
-    w.endsName = w.beforeMarker || tagFollows || n.groupName || raw.startsWith(u'[') || raw.startsWith(u'(');
+    w.beforeTags = tagFollows || raw.startsWith(u'[') || raw.startsWith(u'(');
+    w.endsName = w.beforeMarker || w.beforeTags || n.groupName;
   }
   return prepared;
 }

@@ -16,7 +16,8 @@ QStringList FileNameWords(const QString& name);
 // One word with what its neighbours say about it.
 struct FileNameWord {
   QString text;  // as cut, or rewritten into a form the patterns read ("Ep05" as "e05")
-  // A bracketed group name at the start ("[Group]"): read as nothing at all.
+  // A bracketed group name at the start ("[Group]"), or the site a name starts with
+  // ("www.site.com - "): read as nothing at all.
   bool groupName = false;
   // A release tag, alone or in a bracketed group of tags; a checksum.
   ReleaseTag tag = ReleaseTag::None;
@@ -28,6 +29,7 @@ struct FileNameWord {
   bool afterDash = false;        // " - " stands before it
   bool beforeDash = false;       // " - " stands after it
   bool tagsLater = false;        // a release tag follows, with no marker between
+  bool beforeTags = false;       // the next word is a release tag or a bracketed group
   bool lastAfterHyphen = false;  // "-GRP" at the very end: a release group
 };
 

@@ -344,6 +344,12 @@ TEST(VideoDataFromFilename, EpisodesAsReleaseGroupsAndPeopleNameThem) {
       {"[Coalgirls]_Clannad_After_Story_01_(1280x720_Blu-Ray_FLAC)_[1A2B3C4D].mkv", TV, "Clannad After Story",
        0, 1, ""},
       {"One.Piece.E1071.1080p.mkv", TV, "One Piece", 0, 1071, ""},
+      {"One Piece - 1000 [1080p].mkv", TV, "One Piece", 0, 1000, ""},
+      {"[Group] Series_Title_-_01_[720p].mkv", TV, "Series Title", 0, 1, ""},
+      // The older habit stays: three digits after a dash are season and episode.
+      {"Show Name - 102.avi", TV, "Show Name", 1, 2, ""},
+      // A site's address in front is no part of the name.
+      {"www.Torrenting.com - Show.Name.S01E01.720p.mkv", TV, "Show Name", 1, 1, ""},
   };
   for (const Read& c : cases) expectRead(c);
 }
@@ -360,6 +366,10 @@ TEST(VideoDataFromFilename, DailyShowsWithTheirDateInAnyUsualOrder) {
       {"The Tonight Show 12.31.2015.mkv", TV, "The Tonight Show", 0, 0, "", "2015-12-31"},
       {"Late Show 2015.9.8.avi", TV, "Late Show", 0, 0, "", "2015-09-08"},
       {"Show.1998.10.05.avi", TV, "Show", 0, 0, "", "1998-10-05"},
+      {"Series.Title.31.10.2010.mkv", TV, "Series Title", 0, 0, "", "2010-10-31"},
+      {"Series Title [2010-10-31] Title.mkv", TV, "Series Title", 0, 0, "", "2010-10-31"},
+      {"Series Title - 2013-10-30 - Episode Title (1) [HDTV-720p].mkv", TV, "Series Title", 0, 0, "",
+       "2013-10-30"},
   };
   for (const Read& c : cases) expectRead(c);
 }
@@ -387,6 +397,9 @@ TEST(VideoDataFromFilename, FilmsWithAndWithoutYearsAndTags) {
       {"Movie.Name.CD1.avi", Movie, "Movie Name", 0, 0, ""},
       {"Movie.Name.2009-GRP.mkv", Movie, "Movie Name", 0, 0, "2009"},
       {"Heat 1995 1080p.mkv", Movie, "Heat", 0, 0, "1995"},
+      {"Cars - 2 (2011).mkv", Movie, "Cars 2", 0, 0, "2011"},
+      {"Movie.Title.3D.2010.mkv", Movie, "Movie Title", 0, 0, "2010"},
+      {"www.TamilRockers.ws - Movie Name (2019) 720p.mkv", Movie, "Movie Name", 0, 0, "2019"},
       {"Alien.1979.Directors.Cut.1080p.BluRay.mkv", Movie, "Alien", 0, 0, "1979"},
       {"Blade.Runner.1982.The.Final.Cut.1080p.mkv", Movie, "Blade Runner", 0, 0, "1982"},
       {"Pulp Fiction (1994) [1080p].mkv", Movie, "Pulp Fiction", 0, 0, "1994"},

@@ -36,10 +36,12 @@ class SameNames : public LiveServiceTest {
   }
   void routeShow(int tvdb, int id, const char* episode, const char* aired, const char* summary) {
     const QByteArray show = "/shows/" + QByteArray::number(id);
-    server.route("/lookup/shows?thetvdb=" + QByteArray::number(tvdb), redirectAnswer(server.baseURL() + show));
+    server.route("/lookup/shows?thetvdb=" + QByteArray::number(tvdb),
+                 redirectAnswer(server.baseURL() + show));
     routeJSON(show, R"({"id":)" + QByteArray::number(id) + R"(,"name":"Doctor Who","genres":["Drama"]})");
     routeJSON(show + "/episodes", QByteArray(R"([{"season":1,"number":1,"name":")") + episode +
-                                      R"(","airdate":")" + aired + R"(","summary":"<p>)" + summary + R"(</p>"}])");
+                                      R"(","airdate":")" + aired + R"(","summary":"<p>)" + summary +
+                                      R"(</p>"}])");
     routeJSON(show + "/cast", "[]");
     routeJSON(show + "/seasons", "[]");
     routeJSON(show + "/images", "[]");
@@ -47,7 +49,8 @@ class SameNames : public LiveServiceTest {
 
   // "Dune" twice: the 1984 film first, as both services list it.
   void routeFilms() {
-    routeJSON("/search?term=dune&media=movie&entity=movie&country=US&limit=20", R"j({"resultCount":2,"results":[
+    routeJSON("/search?term=dune&media=movie&entity=movie&country=US&limit=20",
+              R"j({"resultCount":2,"results":[
       {"kind":"feature-movie","trackId":284915123,"trackName":"Dune (1984)","artistName":"David Lynch","releaseDate":"1984-12-14T08:00:00Z"},
       {"kind":"feature-movie","trackId":1581394720,"trackName":"Dune (2021)","artistName":"Denis Villeneuve","releaseDate":"2021-10-22T07:00:00Z"}]})j");
     routeITunesRecord(284915123, "Dune (1984)", "David Lynch", "1984-12-14T08:00:00Z");
@@ -72,12 +75,13 @@ class SameNames : public LiveServiceTest {
                   R"(","releaseDate":")" + released + R"("}]})");
   }
   void routeTMDBRecord(int id, const char* released, const char* director) {
-    routeJSON("/3/movie/" + QByteArray::number(id) +
-                  "?language=en&append_to_response=credits,release_dates,images&include_image_language=en,null" +
-                  "&api_key=" + kTMDBKey,
-              R"({"id":)" + QByteArray::number(id) + R"(,"title":"Dune","release_date":")" + released +
-                  R"(","overview":"Spice.","credits":{"cast":[],"crew":[{"job":"Director","name":")" + director +
-                  R"("}]}})");
+    routeJSON(
+        "/3/movie/" + QByteArray::number(id) +
+            "?language=en&append_to_response=credits,release_dates,images&include_image_language=en,null" +
+            "&api_key=" + kTMDBKey,
+        R"({"id":)" + QByteArray::number(id) + R"(,"title":"Dune","release_date":")" + released +
+            R"(","overview":"Spice.","credits":{"cast":[],"crew":[{"job":"Director","name":")" + director +
+            R"("}]}})");
   }
 
   ScopedSettings settings{{"MovieSource", 0}, {"TVSource", 0}};
@@ -111,7 +115,8 @@ TEST_F(SameNames, TheYearPicksTheSeriesFromTheTVDBWithAKey) {
   live::forgetTheTVDBToken();
   server.setRequestHandler([](const LoopbackHttpServer::Request& request) {
     if (request.target == "/login") return jsonAnswer(R"({"status":"success","data":{"token":"T1"}})");
-    if (request.target == "/search?query=doctor%20who&type=series" && request.header("authorization") == "Bearer T1")
+    if (request.target == "/search?query=doctor%20who&type=series" &&
+        request.header("authorization") == "Bearer T1")
       return jsonAnswer(R"j({"status":"success","data":[
           {"tvdb_id":"76107","name":"Doctor Who","year":"1963","first_air_time":"1963-11-23"},
           {"tvdb_id":"78804","name":"Doctor Who (2005)","year":"2005","first_air_time":"2005-03-26"}]})j");
