@@ -227,7 +227,7 @@ TEST_F(TakingOverTags, AnEpisodeFromEitherWriterIsTakenOverWithRatingPeopleAndLo
         << writer.name;
     // The search keeps its candidate names unescaped.
     EXPECT_EQ(item->AlternativeSuggestions(),
-              QList<VideoAlternate>({VideoAlternate::alternateWithName("lost & found", 73739)}))
+              QList<VideoAlternate>({VideoAlternate::alternateWithName("Lost & Found", 73739)}))
         << writer.name;
     EXPECT_EQ(item->showid(), 73739u) << writer.name;
     EXPECT_GT(item->image().pixelColor(5, 5).green(), 200) << writer.name;

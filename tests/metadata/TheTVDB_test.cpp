@@ -143,11 +143,12 @@ TEST_F(TVDBSearch, ListsEverySeriesAndSelectsTheOneNamedLikeTheQuery) {
   EXPECT_FALSE(result.Error());
   EXPECT_EQ(requests(), QStringList({QString::fromLatin1(kSearchTarget)}));
   EXPECT_EQ(cacheFiles(), QStringList({"law & order.tvdbftc"}));
-  // The names are XML text, kept unescaped: "&amp;" is the query's "&".
+  // The names are XML text, kept unescaped ("&amp;" is the query's "&") and as the service
+  // spells them.
   const QList<VideoAlternate> expected{
-      VideoAlternate::alternateWithName("law & order: special victims unit", 75692),
-      VideoAlternate::alternateWithName("law & order", 72368),
-      VideoAlternate::alternateWithName("law & order: criminal intent", 71489)};
+      VideoAlternate::alternateWithName("Law & Order: Special Victims Unit", 75692),
+      VideoAlternate::alternateWithName("Law & Order", 72368),
+      VideoAlternate::alternateWithName("Law & Order: Criminal Intent", 71489)};
   EXPECT_EQ(item->AlternativeSuggestions(), expected);
   EXPECT_EQ(item->selectedAlernativeSuggestion(), 1);
   EXPECT_TRUE(logged("Loading TVDB show into file " + cache + "/law & order.tvdbftc", 4));
@@ -183,7 +184,7 @@ TEST_F(TVDBSearch, NonASCIINameIsEscapedAsUTF8AndWithoutAnExactMatchTheFirstIsSe
 
   EXPECT_EQ(cacheFiles(), QStringList({"tatort münster.tvdbftc"}));
   ASSERT_EQ(item->AlternativeSuggestions().size(), 2);
-  EXPECT_EQ(item->AlternativeSuggestions()[1].Name(), "tatort: münster");
+  EXPECT_EQ(item->AlternativeSuggestions()[1].Name(), "Tatort: Münster");
   EXPECT_EQ(item->selectedAlernativeSuggestion(), 0);
 }
 

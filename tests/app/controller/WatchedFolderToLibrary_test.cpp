@@ -348,7 +348,7 @@ void routeAStarIsBorn(LoopbackHttpServer& server) {
 
   const QByteArray key = "&api_key=0123456789abcdef0123456789abcdef";
   server.route(
-      "/3/search/movie?query=a%20star%20is%20born&language=en&page=1" + key,
+      "/3/search/movie?query=a%20star%20is%20born&language=en&year=2018&page=1" + key,
       json(
           R"j({"page":1,"results":[{"id":332562,"title":"A Star Is Born","release_date":"2018-10-03"}],"total_pages":1})j"));
   server.route(
