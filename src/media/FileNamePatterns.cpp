@@ -146,8 +146,8 @@ bool absoluteEpisode(FileNameParse& parse, const FileNameWord& word, const QStri
   static const QRegularExpression form(QStringLiteral("^([0-9]{1,4})(?:v[0-9])?$"));
   const QRegularExpressionMatch match = form.match(t);
   const bool alone = word.endsName || (word.afterDash && word.beforeDash);  // "Show - 01 - Title"
-  if (parse.avchd || !named || !(word.afterDash || parse.groupTagged) || !alone || word.beforeYear ||
-      !match.hasMatch())
+  if (parse.avchd || parse.closed || !named || !(word.afterDash || parse.groupTagged) || !alone ||
+      word.beforeYear || !match.hasMatch())
     return false;
   const QString number = match.captured(1);
   if (number.size() > 2 && !parse.groupTagged && !word.beforeTags) return false;

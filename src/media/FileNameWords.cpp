@@ -198,7 +198,8 @@ PreparedFileName PrepareFileNameWords(const QString& name) {
     const bool groupName = !seenText && first.startsWith(u'[') && !marked;
     for (qsizetype j = i; j <= last; ++j) {
       words[j].groupName = groupName;
-      if (tagged && !groupName) words[j].tag = ReleaseTag::Certain;
+      // A year among the tags ("(CamRip / 2014)") is still the year.
+      if (tagged && !groupName && !isYear(bare(cuts[j].text))) words[j].tag = ReleaseTag::Certain;
     }
     prepared.groupTagged = prepared.groupTagged || groupName;
     seenText = seenText || !groupName;

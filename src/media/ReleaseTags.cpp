@@ -17,8 +17,8 @@ const QSet<QString>& certainTags() {
       // sources
       "bluray", "bdrip", "brrip", "bdremux", "remux", "bd25", "bd50", "hddvd", "dvdrip", "dvdr", "dvd5",
       "dvd9", "dvdscr", "dvdscreener", "hdtv", "pdtv", "sdtv", "hdtvrip", "dsr", "dsrip", "dthrip", "hdrip",
-      "tvrip", "vhsrip", "webrip", "webdl", "webhd", "hdcam", "telesync", "telecine", "amzn", "dsnp", "hmax",
-      "atvp", "pcok", "nf",
+      "tvrip", "vhsrip", "camrip", "satrip", "dvbrip", "ppvrip", "wbbrip", "tsrip", "hdts", "hdtc", "webrip",
+      "webdl", "webhd", "hdcam", "telesync", "telecine", "amzn", "dsnp", "hmax", "atvp", "pcok", "nf",
       // video codecs
       "x264", "x265", "h264", "h265", "hevc", "avc", "xvid", "divx", "vp9", "av1", "mpeg2", "vc1",
       // audio
@@ -40,7 +40,8 @@ const QSet<QString>& likelyTags() {
       "imax",       "hybrid",   "complete",  "subbed",    "dubbed",     "multi",      "dl",      "english",
       "eng",        "french",   "german",    "spanish",   "castellano", "latino",     "italian", "ita",
       "japanese",   "jpn",      "rus",       "russian",   "dutch",      "nordic",     "swedish", "danish",
-      "korean",     "hindi",    "subs",      "sub",       "dub",        "bd",         "rip"};
+      "korean",     "hindi",    "subs",      "sub",       "dub",        "esub",       "esubs",   "hc",
+      "r6",         "ws",       "bd",        "rip"};
   return tags;
 }
 
@@ -55,7 +56,7 @@ ReleaseTag ReleaseTagOf(const QString& word) {
   static const QRegularExpression certainForms(QStringLiteral(
       "^(?:[0-9]{3,4}[pi]|[0-9]{3,4}x[0-9]{3,4}|(?:aac|ac3|eac3|ddp?|dd\\+|dts|truehd|flac|opus|pcm|lpcm)"
       "[0-9](?:\\.[0-9])?(?:ch)?|[0-9]{1,2}bits?|web(?:dl|rip|hd)|hdtv(?:rip)?|(?:bd|br|dvd|web|hd)rip|"
-      "(?:x|h)26[45]|(?:cd|disc|disk|dvd)[0-9])$"));
+      "(?:x|h)26[45]|(?:cd|disc|disk|dvd)[0-9]|[0-9]cds?|[0-9]+(?:\\.[0-9]+)?(?:mb|gb|mib|gib))$"));
   if (certainForms.match(w).hasMatch()) return ReleaseTag::Certain;
   if (likelyTags().contains(w)) return ReleaseTag::Likely;
   return ReleaseTag::None;

@@ -350,6 +350,10 @@ TEST(VideoDataFromFilename, EpisodesAsReleaseGroupsAndPeopleNameThem) {
       {"Show Name - 102.avi", TV, "Show Name", 1, 2, ""},
       // A site's address in front is no part of the name.
       {"www.Torrenting.com - Show.Name.S01E01.720p.mkv", TV, "Show Name", 1, 1, ""},
+      {"[ www.Speed.cd ] -Sons.of.Anarchy.S07E07.720p.HDTV.X264-DIMENSION.mkv", TV, "Sons Of Anarchy", 7, 7,
+       ""},
+      {"doctor_who_2005.8x12.death_in_heaven.720p_hdtv_x264-fov.mkv", TV, "Doctor Who", 8, 12, "2005"},
+      {"The Walking Dead S05E03 720p HDTV x264-ASAP[ettv].mkv", TV, "The Walking Dead", 5, 3, ""},
   };
   for (const Read& c : cases) expectRead(c);
 }
@@ -398,6 +402,15 @@ TEST(VideoDataFromFilename, FilmsWithAndWithoutYearsAndTags) {
       {"Movie.Name.2009-GRP.mkv", Movie, "Movie Name", 0, 0, "2009"},
       {"Heat 1995 1080p.mkv", Movie, "Heat", 0, 0, "1995"},
       {"Cars - 2 (2011).mkv", Movie, "Cars 2", 0, 0, "2011"},
+      {"2012 (2009) 1080p BrRip x264 - 1.7GB - YIFY.mp4", Movie, "2012", 0, 0, "2009"},
+      {"Hercules.2014.Extended.Cut.HDRip.XViD-juggs[ETRG].avi", Movie, "Hercules", 0, 0, "2014"},
+      {"Guardians Of The Galaxy 2014 R6 720p HDCAM x264-JYK.mkv", Movie, "Guardians Of The Galaxy", 0, 0,
+       "2014"},
+      {"Lucy 2014 Dual-Audio WEBRip 1400Mb.mkv", Movie, "Lucy", 0, 0, "2014"},
+      {"Teenage Mutant Ninja Turtles (HdRip - 2014).mkv", Movie, "Teenage Mutant Ninja Turtles", 0, 0,
+       "2014"},
+      {"The Shaukeens 2014 Hindi (1CD) DvDScr x264 AAC...Hon3y.avi", Movie, "The Shaukeens", 0, 0, "2014"},
+      {"[720pMkv.Com]_Movie.Name.2010.480p.BluRay.x264-GAnGSteR.mkv", Movie, "Movie Name", 0, 0, "2010"},
       {"Movie.Title.3D.2010.mkv", Movie, "Movie Title", 0, 0, "2010"},
       {"www.TamilRockers.ws - Movie Name (2019) 720p.mkv", Movie, "Movie Name", 0, 0, "2019"},
       {"Alien.1979.Directors.Cut.1080p.BluRay.mkv", Movie, "Alien", 0, 0, "1979"},
