@@ -78,7 +78,7 @@ constexpr Pattern kPatterns[] = {
      "Show and season number in format 1x23", kConsumes},
     {"(?<S>[0-9]{2})x(?<E>[0-9]{2})", Rule::Plain, kAnyFile, Pad::None,
      "Show and season number in format 10x23", kConsumes},
-    {"(?<S>[0-9]{1,4})x(?<E>[0-9]{1,3})", Rule::Plain, kAnyFile, Pad::None,
+    {"(?<S>[0-9]{1,4})x(?<E>[0-9]{1,3})(?:x[0-9]{1,3})*", Rule::Plain, kAnyFile, Pad::None,
      "Show and season number in format 1x2", kConsumes},
     {"(?<E>[0-9]{1,2})of[0-9]{1,2}", Rule::Plain, kAnyFile, Pad::None, "Show number in format 1of6",
      kConsumes},

@@ -65,9 +65,10 @@ bool isYear(const QString& t) {
 }
 
 const QRegularExpression& markerForm() {
-  static const QRegularExpression form(QStringLiteral(
-      "^(?:s[0-9]{1,4}e[0-9]{1,4}(?:e[0-9]{1,4})*|s[0-9]{1,2}|e[0-9]{1,4}|[0-9]{1,4}x[0-9]{1,3}|"
-      "[0-9]{1,2}of[0-9]{1,2})$"));
+  static const QRegularExpression form(
+      QStringLiteral("^(?:s[0-9]{1,4}e[0-9]{1,4}(?:e[0-9]{1,4})*|s[0-9]{1,2}|e[0-9]{1,4}|[0-9]{1,4}x[0-9]{1,"
+                     "3}(?:x[0-9]{1,3})*|"
+                     "[0-9]{1,2}of[0-9]{1,2})$"));
   return form;
 }
 bool isMarker(const QString& t) { return markerForm().match(t).hasMatch(); }
@@ -79,6 +80,9 @@ bool joinsTag(const QString& first, const QString& second) {
   if ((first == u"h" || first == u"x") && (second == u"264" || second == u"265")) return true;
   if (first == u"web" && (second == u"dl" || second == u"rip" || second == u"hd")) return true;
   if (first == u"blu" && second == u"ray") return true;
+  static const QRegularExpression ripped(
+      QStringLiteral("^(?:dvb|dvd|bd|br|hd|web|tv|cam|sat|ppv|vhs|hdtv|ts)$"));
+  if (second == u"rip" && ripped.match(first).hasMatch()) return true;
   if (first == u"dts" && (second == u"hd" || second == u"ma" || second == u"x")) return true;
   return audio.match(first).hasMatch() && isNumber(second, 1, 1);
 }
@@ -194,6 +198,15 @@ PreparedFileName PrepareFileNameWords(const QString& name) {
       const QString t = bare(cuts[j].text);
       tagged = tagged || ReleaseTagOf(t) != ReleaseTag::None || IsChecksum(t);
       marked = marked || isMarker(t) || isYear(t);
+    }
+    // "[01.02]": season and episode in brackets.
+    if (last == i + 1 && isNumber(bare(cuts[i].text), 1, 2) && isNumber(bare(cuts[last].text), 1, 2) &&
+        cuts[last].before == u".") {
+      cuts[i].text = QStringLiteral("s%1e%2").arg(bare(cuts[i].text), bare(cuts[last].text));
+      cuts[last].text.clear();
+      seenText = true;
+      i = last;
+      continue;
     }
     const bool groupName = !seenText && first.startsWith(u'[') && !marked;
     for (qsizetype j = i; j <= last; ++j) {

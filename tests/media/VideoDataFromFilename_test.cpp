@@ -325,6 +325,9 @@ TEST(VideoDataFromFilename, EpisodesAsReleaseGroupsAndPeopleNameThem) {
       {"Bones Season 3 Complete 720p.mkv", TV, "Bones", 3, 0, ""},
       // Season x episode.
       {"Scrubs - 5x9 - My Way Home.avi", TV, "Scrubs", 5, 9, ""},
+      {"show.name.1x01x02.avi", TV, "Show Name", 1, 1, ""},
+      {"show.name - [01.02].avi", TV, "Show Name", 1, 2, ""},
+      {"Dr._Slump_-_002_DVB-Rip_Catalan_by_kelf.avi", TV, "Dr Slump", 0, 2, ""},
       {"Show 1940x01.avi", TV, "Show", 1940, 1, ""},
       {"the.simpsons.10x22.avi", TV, "The Simpsons", 10, 22, ""},
       {"Seinfeld [3x05] The Pen.avi", TV, "Seinfeld", 3, 5, ""},
