@@ -90,15 +90,18 @@ bool joinsTag(const QString& first, const QString& second) {
 // "Season 2", "Saison.02", "Temporada 3", "Episode 5", "Ep05": the letter of the marker.
 QChar markerWordLetter(const QString& t, QString& number) {
   static const QRegularExpression word(QStringLiteral(
-      "^(season|saison|temporada|staffel|series|episode|episodio|épisode|capitulo|capítulo|folge|ep)"
-      "([0-9]{1,4})?$"));
+      "^(season|saison|temporada|staffel|stagione|seizoen|series|episode|episodio|épisode|capitulo|capítulo|"
+      "cap|folge|aflevering|ep)([0-9]{1,4})?$"));
   const QRegularExpressionMatch match = word.match(t);
   if (!match.hasMatch()) return {};
   number = match.captured(2);
   const QString name = match.captured(1);
-  const bool season = name == u"season" || name == u"saison" || name == u"temporada" || name == u"staffel" ||
-                      name == u"series";
-  return season ? u's' : u'e';
+  static const QStringList seasonWords{"season",   "saison",  "temporada", "staffel",
+                                       "stagione", "seizoen", "series"};
+  if (seasonWords.contains(name)) return u's';
+  // "Cap.102": a chapter number of three or four digits holds the season too.
+  if (name.startsWith(QLatin1String("cap")) && number.size() >= 3) return u'x';
+  return u'e';
 }
 
 void joinTags(QList<Cut>& cuts) {
@@ -122,9 +125,15 @@ void readMarkerWords(QList<Cut>& cuts) {
     QString number;
     const QChar letter = markerWordLetter(t, number);
     if (letter.isNull()) continue;
+    QChar letter2 = letter;
     if (number.isEmpty() && i + 1 < cuts.size() && isNumber(bare(cuts[i + 1].text), 1, 4)) {
       number = bare(cuts[i + 1].text);
       cuts[i + 1].text.clear();
+      letter2 = markerWordLetter(t + number, number);
+    }
+    if (letter2 == u'x') {
+      cuts[i].text = number.chopped(2) + u'x' + number.right(2);
+      continue;
     }
     if (number.isEmpty() || (letter == u's' && number.size() > 2 && !isYear(number))) continue;
     if (number.size() == 1) number.prepend(u'0');

@@ -319,6 +319,9 @@ TEST(VideoDataFromFilename, EpisodesAsReleaseGroupsAndPeopleNameThem) {
       {"La Casa de Papel Temporada 2 Capitulo 4.mkv", TV, "La Casa De Papel", 2, 4, ""},
       {"Friends - Episode 12.avi", TV, "Friends", 0, 12, ""},
       {"Show.Season01.Ep.3.avi", TV, "Show", 1, 3, ""},
+      {"Serie Nombre [HDTV][Cap.102][Español Castellano].avi", TV, "Serie Nombre", 1, 2, ""},
+      {"Serie Nombre - Temporada 10 [HDTV 720p][Cap.1002].mkv", TV, "Serie Nombre", 10, 2, ""},
+      {"Nome Serie Stagione 2 Episodio 7.mkv", TV, "Nome Serie", 2, 7, ""},
       // Season packs.
       {"Bones.S03.720p.HDTV.x264-GRP", TV, "Bones", 3, 0, ""},
       {"The.Wire.S01.1080p.BluRay.x265-GRP.mkv", TV, "The Wire", 1, 0, ""},
