@@ -126,9 +126,15 @@ void readMarkerWords(QList<Cut>& cuts) {
     const QChar letter = markerWordLetter(t, number);
     if (letter.isNull()) continue;
     QChar letter2 = letter;
-    if (number.isEmpty() && i + 1 < cuts.size() && isNumber(bare(cuts[i + 1].text), 1, 4)) {
-      number = bare(cuts[i + 1].text);
-      cuts[i + 1].text.clear();
+    // The number may follow an abbreviation's full stop ("Ep. 3").
+    qsizetype next = i + 1;
+    while (next < cuts.size() && next <= i + 2 && bare(cuts[next].text).isEmpty() &&
+           !cuts[next].before.contains(u'-'))
+      ++next;
+    if (number.isEmpty() && next < cuts.size() && !cuts[next].before.contains(u'-') &&
+        isNumber(bare(cuts[next].text), 1, 4)) {
+      number = bare(cuts[next].text);
+      cuts[next].text.clear();
       letter2 = markerWordLetter(t + number, number);
     }
     if (letter2 == u'x') {
@@ -141,10 +147,34 @@ void readMarkerWords(QList<Cut>& cuts) {
   }
 }
 
+// The month a name gives ("oct", "October") as two digits; empty for another word.
+QString monthNumber(const QString& word) {
+  static const QStringList months{"jan", "feb", "mar", "apr", "may", "jun",
+                                  "jul", "aug", "sep", "oct", "nov", "dec"};
+  static const QStringList full{"january", "february", "march",     "april",   "may",      "june",
+                                "july",    "august",   "september", "october", "november", "december"};
+  qsizetype at = months.indexOf(word);
+  if (at < 0) at = full.indexOf(word);
+  if (at < 0 && word == u"sept") at = 8;
+  return at < 0 ? QString() : QString::number(at + 1).rightJustified(2, u'0');
+}
+
+// "30th", "1st": a day with its ordinal ending.
+QString dayNumber(const QString& word) {
+  static const QRegularExpression day(QStringLiteral("^([0-9]{1,2})(?:st|nd|rd|th)?$"));
+  const QRegularExpressionMatch match = day.match(word);
+  return match.hasMatch() ? match.captured(1) : QString();
+}
+
 // A valid date of three words: year-first, or day and month before the year (the month
-// first unless the first number cannot be one).
+// first unless the first number cannot be one); months may be named ("Oct 30 2013",
+// "30th October 2013").
 bool readDate(const QString& a, const QString& b, const QString& c, QString& y, QString& m, QString& d) {
-  if (isNumber(a, 4, 4) && isNumber(b, 1, 2) && isNumber(c, 1, 2)) {
+  if (!monthNumber(a).isEmpty() && !dayNumber(b).isEmpty() && isNumber(c, 4, 4)) {
+    y = c, m = monthNumber(a), d = dayNumber(b);
+  } else if (!dayNumber(a).isEmpty() && !monthNumber(b).isEmpty() && isNumber(c, 4, 4)) {
+    y = c, m = monthNumber(b), d = dayNumber(a);
+  } else if (isNumber(a, 4, 4) && isNumber(b, 1, 2) && isNumber(c, 1, 2)) {
     y = a, m = b, d = c;
   } else if (isNumber(a, 1, 2) && isNumber(b, 1, 2) && isNumber(c, 4, 4)) {
     y = c;

@@ -32,16 +32,16 @@ const QSet<QString>& certainTags() {
 
 const QSet<QString>& likelyTags() {
   static const QSet<QString> tags{
-      "web",        "dvd",      "cam",       "ts",        "tc",         "scr",        "r5",      "ppv",
-      "vod",        "hd",       "sd",        "hq",        "dv",         "sdr",        "hulu",    "aac",
-      "dts",        "dd",       "ddp",       "flac",      "mp3",        "opus",       "pcm",     "dual",
-      "audio",      "proper",   "real",      "internal",  "limited",    "extended",   "unrated", "uncut",
-      "remastered", "restored", "criterion", "directors", "dc",         "theatrical", "cut",     "edition",
-      "imax",       "hybrid",   "complete",  "subbed",    "dubbed",     "multi",      "dl",      "english",
-      "eng",        "french",   "german",    "spanish",   "castellano", "latino",     "italian", "ita",
-      "japanese",   "jpn",      "rus",       "russian",   "dutch",      "nordic",     "swedish", "danish",
-      "korean",     "hindi",    "subs",      "sub",       "dub",        "esub",       "esubs",   "hc",
-      "r6",         "ws",       "bd",        "rip"};
+      "web",        "dvd",      "cam",       "ts",        "tc",       "scr",        "r5",         "ppv",
+      "vod",        "hd",       "sd",        "hq",        "dv",       "sdr",        "hulu",       "aac",
+      "dts",        "dd",       "ddp",       "flac",      "mp3",      "opus",       "pcm",        "dual",
+      "audio",      "proper",   "real",      "internal",  "limited",  "extended",   "unrated",    "uncut",
+      "remastered", "restored", "criterion", "directors", "dc",       "theatrical", "cut",        "end",
+      "final",      "edition",  "imax",      "hybrid",    "complete", "subbed",     "dubbed",     "multi",
+      "dl",         "english",  "eng",       "french",    "german",   "spanish",    "castellano", "latino",
+      "italian",    "ita",      "japanese",  "jpn",       "rus",      "russian",    "dutch",      "nordic",
+      "swedish",    "danish",   "korean",    "hindi",     "subs",     "sub",        "dub",        "esub",
+      "esubs",      "hc",       "r6",        "ws",        "bd",       "rip"};
   return tags;
 }
 
