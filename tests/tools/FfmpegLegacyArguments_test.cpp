@@ -45,8 +45,10 @@ const Translation kTranslations[] = {
      "-nostdin -i in -c:v copy out.mp4"},
     {"-deinterlace leaves an output without video alone", "-i in -vn -deinterlace out.m4a",
      "-nostdin -i in -vn out.m4a"},
-    {"-vol becomes a volume filter ahead of the output's own", "-i in -vol 512 -af aresample=44100 out.m4a",
-     "-nostdin -i in -af volume=2,aresample=44100 out.m4a"},
+    {"-vol becomes a volume filter ahead of the output's own; a gain is limited",
+     "-i in -vol 512 -af aresample=44100 out.m4a",
+     "-nostdin -i in -af "
+     "volume=2,aresample=44100,alimiter=limit=0.794:attack=5:release=300:level=0:latency=1 out.m4a"},
     {"-vol 128 halves the level", "-i in -vol 128 out.m4a", "-nostdin -i in -af volume=0.5 out.m4a"},
     {"-vol 256 changes nothing", "-y -i in -acodec libfaac -vol 256 out.mp4",
      "-nostdin -y -i in -c:a aac out.mp4"},

@@ -530,15 +530,20 @@ QByteArray optionValue(const QByteArrayList& options, const QByteArray& name) {
 // place against the picture.
 constexpr char kDownmixLimiter[] = "alimiter=limit=0.794:attack=5:release=300:level=0:latency=1";
 
-void limitDownmix(Output& out, int sourceChannels) {
+// A gain (-vol over 256) can push any track over full scale as a downmix does: the same
+// limiter holds it.
+void limitPeaks(Output& out, int sourceChannels, bool louder) {
   bool ok = false;
   const int channels = optionValue(out.options, "ac").toInt(&ok);
-  if (!ok || channels <= 0 || sourceChannels <= channels) return;
+  const bool downmix = ok && channels > 0 && sourceChannels > channels;
   // The mix is made here, ahead of the limiter, with the layout -ac would give.
-  const QByteArray layout = channels == 1   ? "mono"
-                            : channels == 2 ? "stereo"
-                                            : QByteArray::number(channels) + "c";
-  out.audioFilters << "aformat=channel_layouts=" + layout << kDownmixLimiter;
+  if (downmix) {
+    const QByteArray layout = channels == 1   ? "mono"
+                              : channels == 2 ? "stereo"
+                                              : QByteArray::number(channels) + "c";
+    out.audioFilters << "aformat=channel_layouts=" + layout;
+  }
+  if (downmix || louder) out.audioFilters << kDownmixLimiter;
 }
 
 QByteArray volumeFilter(const QByteArray& legacyVolume) {
@@ -561,7 +566,7 @@ void finish(Output& out, const GlobalSettings& globals, int sourceChannels) {
   const QByteArray volume = volumeFilter(globals.volume);
   const bool encodesAudio = !out.noAudio && out.audioCodec != "copy";
   if (!volume.isEmpty() && encodesAudio) out.audioFilters.prepend(volume);
-  if (encodesAudio) limitDownmix(out, sourceChannels);
+  if (encodesAudio) limitPeaks(out, sourceChannels, globals.volume.toInt() > 256);
   if (!out.audioFilters.isEmpty()) out.options << "-af" << out.audioFilters.join(',');
   if (!globals.fpsMode.isEmpty() && !out.given.contains("fps_mode") && !out.noVideo)
     out.options << "-fps_mode" << globals.fpsMode;

@@ -97,8 +97,9 @@ int audioChannelsOf(const QByteArray& ffmpeg, const QByteArray& input) {
     return 0;
   }
   int most = 0;
+  // A stream of an MP4 may print more fields after its count ("6,"): the count is the first.
   for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-    most = std::max(most, line.trimmed().toInt());
+    most = std::max(most, line.trimmed().split(',').first().toInt());
   return most;
 }
 
