@@ -216,7 +216,8 @@ class ConversionEndToEnd : public testing::Test {
   }
 
   // A 3-second episode with English stereo, French 5.1 and an English SubRip file beside it.
-  MediaFilePtr makeEpisode(const QString& name = "Episode", int seconds = 3) {
+  MediaFilePtr makeEpisode(const QString& name = "Episode", int seconds = 3,
+                           const QByteArray& subtitle = kSubRip.toUtf8()) {
     source = sources + "/" + name + ".mkv";
     const QString length = QString::number(seconds);
     test::makeMedia(source, {"-f",
@@ -251,7 +252,7 @@ class ConversionEndToEnd : public testing::Test {
                              "language=eng",
                              "-metadata:s:a:1",
                              "language=fre"});
-    test::writeFile(sources + "/" + name + "$eng.srt", kSubRip.toUtf8());
+    test::writeFile(sources + "/" + name + "$eng.srt", subtitle);
     media = test::probed(source);
     media->setMediatype(MediaType::TVShow);
     media->setSeriesname("Test Show");
@@ -286,6 +287,19 @@ class ConversionEndToEnd : public testing::Test {
     media->setHardSubtitleTracks(test::allSelected(media->HardSubtitleTracks()));
     EXPECT_EQ(media->SoftSubtitleTracks().size(), 1) << "the SubRip file beside the source was not found";
     return media;
+  }
+
+  // The media object of `source`, a movie converted in HD with its one sound track playing.
+  void probeMovie(const QString& name) {
+    media = test::probed(source);
+    media->setMediatype(MediaType::Movie);
+    media->setSeriesname(name);
+    media->setConversionFormat(ConversionFormat::HDOnly);
+    QList<AudioTrack> audio = media->AudioTracks();
+    ASSERT_EQ(audio.size(), 1);
+    audio[0].setSelected(true);
+    audio[0].setIsDefault(true);
+    media->setAudioTracks(audio);
   }
 
   // The converter, made once the media object is complete; its base name names the outputs.
@@ -1117,7 +1131,7 @@ TEST_F(ConversionEndToEnd, AVideoPassEndedBySIGTERMFailsTheConversionAndTheOrigi
 
 TEST_F(ConversionEndToEnd, AStereoReencodeEndedAsItStartsFailsTheConversionAndTheOriginalStays) {
   expectEndedToolFails("*ff.mp4*", "0", "Unable to add audio track 0: ffmpeg ended with status 255",
-                       "s of the source's 8.0 s");
+                       "s of its source's 8.0 s");
 }
 
 TEST_F(ConversionEndToEnd, AWorkFolderThatFillsDuringTheSoundFailsTheConversionAndTheOriginalStays) {
@@ -1237,15 +1251,8 @@ TEST_F(ConversionEndToEnd, ARecordingCutMidGOPLosesOnlyItsUndecodableStartAndCou
   const qsizetype cut = whole.size() * 15 / 100 / 188 * 188;
   source = test::writeFile(sources + "/Recording.ts", whole.mid(cut));
   QFile::remove(full);
-  media = test::probed(source);
-  media->setMediatype(MediaType::Movie);
-  media->setSeriesname("Recording");
-  media->setConversionFormat(ConversionFormat::HDOnly);
-  QList<AudioTrack> audio = media->AudioTracks();
-  ASSERT_EQ(audio.size(), 1);
-  audio[0].setSelected(true);
-  audio[0].setIsDefault(true);
-  media->setAudioTracks(audio);
+  probeMovie("Recording");
+  ASSERT_FALSE(HasFatalFailure());
   const auto videoSeconds = [](const QString& path) {
     return test::runCommand("ffprobe", {"-v", "quiet", "-select_streams", "v:0", "-show_entries",
                                         "stream=duration", "-of", "csv=p=0", path})
@@ -1282,4 +1289,71 @@ TEST_F(ConversionEndToEnd, AJoinLastsAsLongAsItsPartsTogether) {
   EXPECT_NEAR(seconds.trimmed().toDouble(), 6.0, 0.3) << seconds.toStdString();
   EXPECT_TRUE(media->conversionfinished());
   EXPECT_EQ(trashed(), QStringList({"Episode.mkv"}));
+}
+
+namespace {
+
+double secondsOf(const QString& path, const QStringList& selection) {
+  return test::runCommand("ffprobe",
+                          QStringList{"-v", "quiet"} + selection + QStringList{"-of", "csv=p=0", path})
+      .output.split('\n')
+      .first()
+      .trimmed()
+      .toDouble();
+}
+
+}  // namespace
+
+// A subtitle file as Windows Notepad saves "Unicode" (UTF-16 with a byte-order mark and CR LF),
+// one cue of it long after the 3-second picture: the track is there, and ends with the picture.
+TEST_F(ConversionEndToEnd, AUTF16SubtitleIsKeptAndEndsWithThePicture) {
+  ScopedSettings s{{"TVShowDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  const QString text =
+      QString(kSubRip).replace("\n", "\r\n") + "3\r\n00:01:30,000 --> 00:01:32,000\r\nLate\r\n";
+  QByteArray utf16("\xff\xfe");
+  for (const QChar c : text) utf16 += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+  makeEpisode("Episode", 3, utf16);
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  const QList<Stream> streams = streamsOf(output);
+  ASSERT_EQ(streams.size(), 5) << describe(streams).toStdString();
+  EXPECT_EQ(streams[4].codec, "mov_text");
+  const QByteArray cues =
+      test::runCommand("ffmpeg", {"-v", "error", "-i", output, "-map", "0:s:0", "-f", "srt", "-"}).output;
+  EXPECT_TRUE(cues.contains("Hello there")) << cues.toStdString();
+  EXPECT_FALSE(cues.contains("Late")) << cues.toStdString();
+  const double picture = secondsOf(output, {"-select_streams", "v:0", "-show_entries", "stream=duration"});
+  EXPECT_NEAR(picture, 3.0, 0.3);
+  EXPECT_LE(secondsOf(output, {"-show_entries", "format=duration"}), picture + 0.2);
+}
+
+// A chosen subtitle that cannot become a track fails the conversion with its reason, as a
+// chosen audio track does; nothing is placed and the original stays.
+TEST_F(ConversionEndToEnd, AChosenSubtitleThatCannotBeAddedFailsTheConversion) {
+  ScopedSettings s{{"TVShowDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  makeEpisode("Episode", 3, "these are no subtitles\njust words\n");
+  const QByteArray original = test::readFile(source);
+  const BCError result = convert();
+  EXPECT_EQ(result.Code(), ConversionCode::SubtitleTrack);
+  expectFailedAndUntouched(result, original,
+                           "Unable to add subtitle track 0: no timed text could be made of");
+}
+
+// A recording whose sound stops 3 s before its picture is whole: each output track is held to
+// its own source track, and a track that lost part of its source still fails.
+TEST_F(ConversionEndToEnd, ASourceWhoseSoundEndsEarlyConvertsWhole) {
+  ScopedSettings s{{"MovieDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  source = sources + "/Clip.mkv";
+  test::makeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-f", "lavfi",
+                           "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-c:a", "aac"});
+  probeMovie("Clip");
+  ASSERT_FALSE(HasFatalFailure());
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_NEAR(secondsOf(output, {"-select_streams", "v:0", "-show_entries", "stream=duration"}), 6.0, 0.3);
+  EXPECT_NEAR(secondsOf(output, {"-select_streams", "a:0", "-show_entries", "stream=duration"}), 3.0, 0.3);
+  EXPECT_TRUE(media->conversionfinished());
 }
