@@ -553,6 +553,19 @@ QByteArray volumeFilter(const QByteArray& legacyVolume) {
   return "volume=" + QByteArray::number(volume / 256.0, 'g', 10);
 }
 
+// An output frame rate (-r) on encoded video becomes the fps filter: 5.1's -r drops and
+// repeats frames by its output clock, unevenly from the start, which moves a 50 or 59.94 fps
+// picture up to 70 ms against its sound; the filter picks each frame by its own time.
+void frameRateAsFilter(Output& out) {
+  if (out.noVideo || out.videoCodec == "copy") return;
+  for (qsizetype i = 0; i + 1 < out.options.size(); ++i) {
+    if (out.options[i] != "-r" && out.options[i] != "-r:v") continue;
+    out.videoFilters << "fps=" + out.options[i + 1];
+    out.options.remove(i, 2);
+    return frameRateAsFilter(out);
+  }
+}
+
 // What the old ffmpeg applied to every output that 5.1 needs written into each one.
 void finish(Output& out, const GlobalSettings& globals, int sourceChannels) {
   if (out.videoCodec == "libx264") {
@@ -562,6 +575,7 @@ void finish(Output& out, const GlobalSettings& globals, int sourceChannels) {
     if (!out.given.contains("pix_fmt")) put(out, "pix_fmt", "yuv420p");
   }
   if (globals.deinterlace && !out.noVideo && out.videoCodec != "copy") out.videoFilters.prepend("yadif");
+  frameRateAsFilter(out);
   if (!out.videoFilters.isEmpty()) out.options << "-vf" << out.videoFilters.join(',');
   const QByteArray volume = volumeFilter(globals.volume);
   const bool encodesAudio = !out.noAudio && out.audioCodec != "copy";
