@@ -17,9 +17,9 @@ QByteArrayList words(const char* text) { return QByteArray(text).split(' '); }
 
 // The mean saturation of a file's first ten pictures, by signalstats.
 double meanSaturation(const QString& path) {
-  const test::CommandResult run =
-      test::runCommand("ffmpeg", {"-nostdin", "-i", path, "-vf", "signalstats,metadata=print:key=lavfi.signalstats.SATAVG",
-                                  "-frames:v", "10", "-f", "null", "-"});
+  const test::CommandResult run = test::runCommand(
+      "ffmpeg", {"-nostdin", "-i", path, "-vf", "signalstats,metadata=print:key=lavfi.signalstats.SATAVG",
+                 "-frames:v", "10", "-f", "null", "-"});
   static const QRegularExpression value("SATAVG=([0-9.]+)");
   double last = -1;
   for (auto it = value.globalMatch(QString::fromUtf8(run.output)); it.hasNext();)
@@ -29,10 +29,11 @@ double meanSaturation(const QString& path) {
 }
 
 QString colourTags(const QString& path) {
-  return QString::fromUtf8(test::runCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
-                                                        "stream=pix_fmt,color_space,color_transfer,color_primaries",
-                                                        "-of", "csv=p=0", path})
-                               .output)
+  return QString::fromUtf8(
+             test::runCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                          "stream=pix_fmt,color_space,color_transfer,color_primaries", "-of",
+                                          "csv=p=0", path})
+                 .output)
       .trimmed();
 }
 
@@ -49,22 +50,25 @@ TEST(FfmpegToneMap, OnlyAnHDRPictureMadeInto8BitH264IsToneMapped) {
     QByteArray current;
   } cases[] = {
       {"PQ to H.264", "smpte2084", "-i in -vcodec libx264 -deinterlace -vf scale=160:120 out.mp4",
-       "-nostdin -i in -c:v libx264 -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace bt709 "
+       "-nostdin -i in -c:v libx264 -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace "
+       "bt709 "
        "-vf yadif," +
            chain + ",scale=160:120 out.mp4"},
       {"HLG to H.264", "arib-std-b67", "-i in -vcodec libx264 out.mp4",
-       "-nostdin -i in -c:v libx264 -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace bt709 "
+       "-nostdin -i in -c:v libx264 -pix_fmt yuv420p -color_primaries bt709 -color_trc bt709 -colorspace "
+       "bt709 "
        "-vf " +
            chain + " out.mp4"},
-      {"SDR stays", "bt709", "-i in -vcodec libx264 out.mp4", "-nostdin -i in -c:v libx264 -pix_fmt yuv420p out.mp4"},
+      {"SDR stays", "bt709", "-i in -vcodec libx264 out.mp4",
+       "-nostdin -i in -c:v libx264 -pix_fmt yuv420p out.mp4"},
       {"a copied picture stays", "smpte2084", "-i in -vcodec copy -acodec libx264 out.mp4",
        "-nostdin -i in -c:v copy -c:a libx264 out.mp4"},
       {"10-bit H.264 asked for stays HDR", "smpte2084", "-i in -vcodec libx264 -pix_fmt yuv420p10le out.mp4",
        "-nostdin -i in -c:v libx264 -pix_fmt yuv420p10le out.mp4"},
   };
   for (const auto& c : cases) {
-    const QByteArrayList translated =
-        ffmpeg::translateArguments(words(c.legacy), {}, [&](const QByteArray&) { return QByteArray(c.transfer); });
+    const QByteArrayList translated = ffmpeg::translateArguments(
+        words(c.legacy), {}, [&](const QByteArray&) { return QByteArray(c.transfer); });
     EXPECT_EQ(translated.join(' '), c.current) << c.name;
   }
 }
@@ -81,20 +85,21 @@ TEST(FfmpegToneMap, HDRComesOutViewableOnAnSDRScreen) {
     SCOPED_TRACE(transfer);
     const QString hdr = folder + "/" + transfer + ".mkv";
     test::makeMedia(
-        hdr, {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-vf",
-              QString("zscale=tin=bt709:pin=bt709:min=bt709:t=%1:p=bt2020:m=bt2020nc:npl=100,format=yuv420p10le")
-                  .arg(transfer),
-              "-c:v", "libx265", "-x265-params", "log-level=error", "-color_primaries", "bt2020", "-color_trc",
-              transfer, "-colorspace", "bt2020nc"});
+        hdr,
+        {"-f", "lavfi", "-i", "testsrc2=size=320x240:rate=25:duration=1", "-vf",
+         QString("zscale=tin=bt709:pin=bt709:min=bt709:t=%1:p=bt2020:m=bt2020nc:npl=100,format=yuv420p10le")
+             .arg(transfer),
+         "-c:v", "libx265", "-x265-params", "log-level=error", "-color_primaries", "bt2020", "-color_trc",
+         transfer, "-colorspace", "bt2020nc"});
     // Debian's ffmpeg asked directly keeps the HDR values: what the conversion gave so far.
     const QString plain = folder + "/plain.mp4";
-    ASSERT_EQ(test::runCommand("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", hdr, "-c:v", "libx264", "-preset",
-                                          "ultrafast", "-pix_fmt", "yuv420p", plain})
+    ASSERT_EQ(test::runCommand("ffmpeg", {"-nostdin", "-v", "error", "-y", "-i", hdr, "-c:v", "libx264",
+                                          "-preset", "ultrafast", "-pix_fmt", "yuv420p", plain})
                   .exitCode,
               0);
     const QString output = folder + "/out.mp4";
-    const test::CommandResult run =
-        test::runCommand(paths::toolPath("ffmpeg"), {"-y", "-i", hdr, "-vcodec", "libx264", "-b", "1M", output});
+    const test::CommandResult run = test::runCommand(
+        paths::toolPath("ffmpeg"), {"-y", "-i", hdr, "-vcodec", "libx264", "-b", "1M", output});
     ASSERT_EQ(run.exitCode, 0) << run.output.toStdString();
 
     const double washed = meanSaturation(plain), made = meanSaturation(output);
