@@ -10,6 +10,7 @@
 #include "MediaTestSupport.h"
 #include "media/BCStringEncoding.h"
 #include "media/FileTypes.h"
+#include "media/LanguageRecord.h"
 #include "media/MediaFile.h"
 #include "media/MediaValues.h"
 
@@ -476,6 +477,23 @@ TEST(StreamAnalysis, SubtitleFilesBesideTheVideo) {
     EXPECT_EQ(soft[i].encoding().name, "ASCII") << i;  // plain ASCII text
   }
   EXPECT_TRUE(a->log.text().contains("Found subtitle file " + dir + "/Other$fre.srt"));
+}
+
+// Downloads name a subtitle's language before its extension, by two or three letters.
+TEST(StreamAnalysis, ALanguageCodeBeforeTheExtensionNamesTheSubtitlesLanguage) {
+  test::ScopedSettings settings{};
+  const QString dir = test::freshFolder("named");
+  const QString video = makeClip(dir + "/Film.avi", "64x48", 0.2);
+  for (const char* name : {"Film.de.srt", "Film.ger.srt", "Film.pt.ass", "Other.de.srt", "Film.xy.srt"})
+    test::writeFile(dir + "/" + name, kSrt.toUtf8());
+  const auto a = analyse(video);
+  QStringList found;
+  for (const SubtitleTrack& t : a->media->SoftSubtitleTracks())
+    found << QFileInfo(t.path()).fileName() + " " + t.language();
+  // "xy" is no language: the name then is no match for the video's.
+  EXPECT_EQ(found, (QStringList{"Film.de.srt de", "Film.ger.srt ger", "Film.pt.ass pt"}));
+  for (const SubtitleTrack& t : a->media->SoftSubtitleTracks())
+    EXPECT_TRUE(LanguageRecord::LanguageWithString(t.language()).has_value()) << t.language().toStdString();
 }
 
 TEST(StreamAnalysis, RegionalLanguageNamesAndBibliographicCodesChooseTheUsersTracks) {

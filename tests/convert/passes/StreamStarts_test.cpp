@@ -12,9 +12,26 @@ using namespace zuvo;
 
 TEST(StreamStarts, TheFirstPictureIsWhereTheDecoderShowsIt) {
   const QString folder = test::freshFolder("starts");
-  const QStringList picture{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=4", "-f", "lavfi", "-i",
-                            "sine=duration=4", "-c:v", "libx264", "-preset", "veryfast", "-bf", "2", "-g", "50",
-                            "-sc_threshold", "0", "-c:a", "aac"};
+  const QStringList picture{"-f",
+                            "lavfi",
+                            "-i",
+                            "testsrc=size=160x120:rate=25:duration=4",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=duration=4",
+                            "-c:v",
+                            "libx264",
+                            "-preset",
+                            "veryfast",
+                            "-bf",
+                            "2",
+                            "-g",
+                            "50",
+                            "-sc_threshold",
+                            "0",
+                            "-c:a",
+                            "aac"};
   const struct {
     const char* name;
     QStringList format;
