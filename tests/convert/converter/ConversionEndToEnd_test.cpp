@@ -883,6 +883,46 @@ TEST_F(ConversionEndToEnd, BurnInPreferenceDrawsTheSubtitleFileIntoThePicture) {
   EXPECT_EQ(litInTopHalf, 0) << "near the bottom of the picture";
 }
 
+// A broadcast's DVB subtitle in a Matroska file takes the bitmap road: with "Burn in" chosen
+// its pictures are drawn into the video while they are shown, and nowhere else.
+TEST_F(ConversionEndToEnd, ADVBSubtitleIsBurntIntoThePicture) {
+  ScopedSettings s{{"IncludeSubtitleTracks", 3}, {"MovieDestination", "Desktop"}};
+  const QString pictures = test::writeFile(sources + "/subtitles.mpg", test::subpictureStream({0.5, 2.5}));
+  source = sources + "/Broadcast.mkv";
+  // Grey noise: no dark pixel of its own. The subtitles show from 0 to 1.5 s and 2 to 3.5 s.
+  test::makeMedia(source, QStringList{"-f", "lavfi", "-i",
+                                      "color=c=gray:s=720x576:rate=25:duration=4,noise=alls=10:allf=t", "-f",
+                                      "lavfi", "-i", "sine=duration=4", "-i", pictures} +
+                              QString("-map 0:v -map 1:a -map 2:s -c:v libx264 -preset ultrafast -c:a aac "
+                                      "-c:s dvbsub -metadata:s:s:0 language=ger")
+                                  .split(' '));
+  media = test::probed(source);
+  ASSERT_EQ(media->HardSubtitleTracks().size(), 1);
+  EXPECT_TRUE(media->SoftSubtitleTracks().isEmpty());
+  EXPECT_TRUE(media->HardSubtitleTracks()[0].selected());
+  media->setMediatype(MediaType::Movie);
+  media->setSeriesname("Broadcast");
+  media->setConversionFormat(ConversionFormat::HDOnly);
+  ASSERT_FALSE(convert().Error()) << log.text().toStdString();
+
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_EQ(describe(streamsOf(output)), "video h264 und ch0 '' on; audio aac und ch2 'Stereo / Stereo' on");
+  const auto darkPixelsAt = [&](const char* seconds) {
+    const QString frame = work + "/frame.png";
+    EXPECT_EQ(test::runCommand("ffmpeg",
+                               {"-v", "error", "-y", "-ss", seconds, "-i", output, "-frames:v", "1", frame})
+                  .exitCode,
+              0);
+    const QImage picture(frame);
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 40;
+    return dark;
+  };
+  EXPECT_GT(darkPixelsAt("1.0"), 300) << "the subtitle is drawn while it is shown";
+  EXPECT_LT(darkPixelsAt("1.75"), 20) << "and gone between its pictures";
+}
+
 TEST_F(ConversionEndToEnd, AWorkFolderSharedWithTheUsersFilesLosesOnlyTheConversionsOwn) {
   // The work folder is the user's video folder: the episode, its subtitle beside it, and
   // other files of the user's that a conversion has no business with.
