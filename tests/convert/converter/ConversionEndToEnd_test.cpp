@@ -891,7 +891,7 @@ TEST_F(ConversionEndToEnd, ADVBSubtitleIsBurntIntoThePicture) {
   source = sources + "/Broadcast.mkv";
   // Grey noise: no dark pixel of its own. The subtitles show from 0 to 1.5 s and 2 to 3.5 s.
   test::makeMedia(source, QStringList{"-f", "lavfi", "-i",
-                                      "color=c=gray:s=720x576:rate=25:duration=4,noise=alls=10:allf=t", "-f",
+                                      "color=c=gray:s=480x432:rate=25:duration=4,noise=alls=10:allf=t", "-f",
                                       "lavfi", "-i", "sine=duration=4", "-i", pictures} +
                               QString("-map 0:v -map 1:a -map 2:s -c:v libx264 -preset ultrafast -c:a aac "
                                       "-c:s dvbsub -metadata:s:s:0 language=ger")
