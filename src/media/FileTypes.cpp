@@ -52,7 +52,8 @@ bool IsMP4File(const QString& path) { return hasExtension(path, kMP4); }
 bool IsMP4OrMKVFile(const QString& path) { return hasExtension(path, kMP4OrMKV); }
 
 bool IsBitmapSubtitleFormat(const QString& format) {
-  return format == QLatin1String("VobSub") || format == QLatin1String("PGS");
+  return format == QLatin1String("VobSub") || format == QLatin1String("PGS") ||
+         format == QLatin1String("DVB Subtitle");
 }
 
 }  // namespace zuvo

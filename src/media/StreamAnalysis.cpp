@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <cmath>
 
 #include "media/AnalysisTools.h"
@@ -730,6 +731,15 @@ std::optional<SubtitleTrack> addSutbtitleFile(MediaFile& media, const QString& p
     log(context, QString::fromLatin1(kLogLanguageInName).arg(path), 5);
   } else {
     base = path.chopped(qMin<qsizetype>(4, path.size()));
+    // "Film.de.srt", "Film.ger.srt": a language code before the extension names the language.
+    const QString stem = QFileInfo(base).fileName();
+    const QString code = stem.section(u'.', -1);
+    const bool letters = std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isLetter(); });
+    if (stem.contains(u'.') && (code.size() == 2 || code.size() == 3) && letters &&
+        LanguageRecord::LanguageWithString(code)) {
+      language = code;
+      base.chop(code.size() + 1);
+    }
   }
   if (base.isEmpty()) return std::nullopt;
   log(context, QString::fromLatin1(kLogFilenameInName).arg(media.filename()), 5);

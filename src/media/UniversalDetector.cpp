@@ -27,6 +27,8 @@ namespace zuvo {
 //   that holds bytes 0x80-0x9F (control codes there, letters and quotes in the Windows
 //   code pages) is the Windows code page of the same script, as browsers read it: the
 //   library calls short Czech in windows-1250 ISO-8859-2, which would lose its š, ž, ť.
+//   So is one where a byte the ISO set reads as punctuation starts a word or stands as
+//   one and the Windows code page reads it as a letter (Greek "Ά", 0xA2 in windows-1253).
 // - Escape sequences the library could not place (it says "ASCII" then): no answer.
 class wrappedUniversalDetector {
  public:
@@ -75,7 +77,7 @@ class wrappedUniversalDetector {
         if (name.isEmpty()) return std::nullopt;
         if (name == kLibraryASCIIName) return QByteArray(kASCIIName);
         confidence = kGuessConfidence;
-        return holdsC1Bytes() ? windowsCodePageOf(name) : name;
+        return holdsC1Bytes() || readsAsWindowsLetters(name) ? windowsCodePageOf(name) : name;
       }
       case Input::EscapeAscii:
         break;
@@ -117,6 +119,29 @@ class wrappedUniversalDetector {
     for (const auto& [iso, windows] : kCodePages)
       if (name.compare(iso, Qt::CaseInsensitive) == 0) return windows;
     return name;
+  }
+
+  // Whether a byte the ISO set `name` reads as punctuation starts a word or stands as one,
+  // where the Windows code page of its script has a letter: Greek "Ά" (0xA2 there, also
+  // the interjection "Ά!") would otherwise become a quotation mark. A mark right after a
+  // letter and before none is the apostrophe or closing quotation mark it reads as.
+  bool readsAsWindowsLetters(const QByteArray& name) const {
+    const QByteArray windows = windowsCodePageOf(name);
+    if (windows == name) return false;
+    auto decoded = [&](const QByteArray& charset) {
+      return decodeText(seen_, EncodingForStringEncoding(
+                                   CoreFoundationEncodingForIANACharSetName(QString::fromLatin1(charset))));
+    };
+    const std::optional<QString> iso = decoded(name), other = decoded(windows);
+    // Both are one byte a character; a byte either cannot read makes no case.
+    if (!iso || !other || iso->size() != seen_.size() || other->size() != seen_.size()) return false;
+    for (qsizetype i = 0; i < iso->size(); ++i) {
+      if (uchar(seen_[i]) < 0xA0 || !(*iso)[i].isPunct() || !(*other)[i].isLetter()) continue;
+      const bool afterLetter = i > 0 && (*iso)[i - 1].isLetter();
+      const bool beforeLetter = i + 1 < iso->size() && (*iso)[i + 1].isLetter();
+      if (beforeLetter || !afterLetter) return true;
+    }
+    return false;
   }
 
   // The charset the library names for the byte-order mark the data opens with.

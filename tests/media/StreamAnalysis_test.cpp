@@ -9,6 +9,8 @@
 
 #include "MediaTestSupport.h"
 #include "media/BCStringEncoding.h"
+#include "media/FileTypes.h"
+#include "media/LanguageRecord.h"
 #include "media/MediaFile.h"
 #include "media/MediaValues.h"
 
@@ -381,6 +383,27 @@ TEST(StreamAnalysis, SoftSubtitlesStayOnlyInMP4AndMKV) {
   EXPECT_TRUE(a->media->HardSubtitleTracks().isEmpty());
 }
 
+// Broadcast subtitles are pictures: in a Matroska file or a transport stream they take the
+// bitmap road, as VobSub and PGS do, and are never offered as text.
+TEST(StreamAnalysis, DVBSubtitlesAreBitmaps) {
+  test::ScopedSettings settings{{"IncludeSubtitleTracks", 2}};
+  const QString dir = test::freshFolder("dvb");
+  const QString pictures = test::writeFile(dir + "/subtitles.mpg", test::subpictureStream({0.5, 1.5}));
+  for (const QString name : {"Broadcast.mkv", "Broadcast.ts"}) {
+    const QString path = dir + "/" + name;
+    test::makeMedia(path, {"-f", "lavfi", "-i", "testsrc=size=720x576:rate=25:duration=3", "-i", pictures,
+                           "-map", "0:v", "-map", "1:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:s",
+                           "dvbsub", "-metadata:s:s:0", "language=ger"});
+    const auto a = analyse(path);
+    EXPECT_TRUE(a->media->SoftSubtitleTracks().isEmpty()) << name.toStdString();
+    const QList<SubtitleTrack> hard = a->media->HardSubtitleTracks();
+    ASSERT_EQ(hard.size(), 1) << name.toStdString() << "\n" << a->log.text().toStdString();
+    EXPECT_EQ(hard[0].format(), "DVB Subtitle");
+    EXPECT_TRUE(IsBitmapSubtitleFormat(hard[0].format()));
+    EXPECT_FALSE(a->media->SoftSubtitles()) << name.toStdString();
+  }
+}
+
 TEST(StreamAnalysis, SubtitleFilesBesideTheVideo) {
   test::ScopedSettings settings{};
   const QString dir = test::freshFolder("side $pecial");  // a "$" in the folder is no marker
@@ -406,6 +429,23 @@ TEST(StreamAnalysis, SubtitleFilesBesideTheVideo) {
     EXPECT_EQ(soft[i].encoding().name, "ASCII") << i;  // plain ASCII text
   }
   EXPECT_TRUE(a->log.text().contains("Found subtitle file " + dir + "/Other$fre.srt"));
+}
+
+// Downloads name a subtitle's language before its extension, by two or three letters.
+TEST(StreamAnalysis, ALanguageCodeBeforeTheExtensionNamesTheSubtitlesLanguage) {
+  test::ScopedSettings settings{};
+  const QString dir = test::freshFolder("named");
+  const QString video = makeClip(dir + "/Film.avi", "64x48", 0.2);
+  for (const char* name : {"Film.de.srt", "Film.ger.srt", "Film.pt.ass", "Other.de.srt", "Film.xy.srt"})
+    test::writeFile(dir + "/" + name, kSrt.toUtf8());
+  const auto a = analyse(video);
+  QStringList found;
+  for (const SubtitleTrack& t : a->media->SoftSubtitleTracks())
+    found << QFileInfo(t.path()).fileName() + " " + t.language();
+  // "xy" is no language: the name then is no match for the video's.
+  EXPECT_EQ(found, (QStringList{"Film.de.srt de", "Film.ger.srt ger", "Film.pt.ass pt"}));
+  for (const SubtitleTrack& t : a->media->SoftSubtitleTracks())
+    EXPECT_TRUE(LanguageRecord::LanguageWithString(t.language()).has_value()) << t.language().toStdString();
 }
 
 TEST(StreamAnalysis, RegionalLanguageNamesAndBibliographicCodesChooseTheUsersTracks) {

@@ -82,6 +82,15 @@ TEST(UniversalDetector, NamesTheEncodingOfRealTextAndItsTableRow) {
       {"short Windows-1254", "1\n00:00:01,000 --> 00:00:04,000\nŞişli’de\n", "WINDOWS-1254", "WINDOWS-1254",
        0x0504, "Windows Latin 5"},
       {"short ISO-8859-2, no such byte", kShortCzech, "ISO-8859-2", "ISO-8859-2", 0x0202, "ISO Latin 2"},
+      // "Ά" is 0xA2 in windows-1253, where ISO-8859-7 has a quotation mark: a mark that
+      // stands as a word is the letter. Real quotation marks around a word stay ISO.
+      {"short Windows-1253", "1\n00:00:01,000 --> 00:00:04,000\nΆ! Πού πηγαίνεις τόσο νωρίς;\n",
+       "WINDOWS-1253", "WINDOWS-1253", 0x0503, "Windows Greek"},
+      {"Windows-1253, the letter starting a line", "1\n00:00:01,000 --> 00:00:04,000\nΆ, ναι, το ξέρω.\n",
+       "WINDOWS-1253", "WINDOWS-1253", 0x0503, "Windows Greek"},
+      {"ISO-8859-7 with quotation marks",
+       "1\n00:00:01,000 --> 00:00:04,000\nΕίπε ‘καλημέρα’ στη γειτονιά και έφυγε γρήγορα.\n", "ISO-8859-7",
+       "ISO-8859-7", 0x0207, "ISO Latin Greek"},
   };
   for (const Case& c : cases) {
     UniversalDetector detector;

@@ -370,6 +370,54 @@ SmallTmpfs::~SmallTmpfs() {
   if (mounted_) runCommand(QStringLiteral("umount"), {QStringLiteral("-l"), path_});
 }
 
+namespace {
+
+// One DVD subpicture (the bitmap subtitle ffmpeg can re-encode as DVB): a 64x16 box of
+// colour 1 shown for 1.5 s, run-length coded a whole line at a time.
+QByteArray subpicture() {
+  const auto u16 = [](int v) { return QByteArray(1, char(v >> 8)) + char(v & 0xff); };
+  constexpr int kWidth = 64, kHeight = 16, kX = 100, kY = 400;
+  const QByteArray field = QByteArray("\x00\x01", 2).repeated(kHeight / 2);  // a line of colour 1
+  const int top = 4, bottom = top + int(field.size()), first = bottom + int(field.size());
+  QByteArray show("\x03\x01\x23\x04\xff\xf0\x05", 7);  // colours, opacity, area
+  const int x2 = kX + kWidth - 1, y2 = kY + kHeight - 1;
+  const char area[] = {char(kX >> 4), char((kX & 15) << 4 | x2 >> 8), char(x2 & 0xff),
+                       char(kY >> 4), char((kY & 15) << 4 | y2 >> 8), char(y2 & 0xff)};
+  show += QByteArray(area, 6);
+  show += '\x06' + u16(top) + u16(bottom) + QByteArray("\x01\xff", 2);  // fields, start, end
+  const int second = first + 4 + int(show.size());
+  const QByteArray body = field + field + u16(0) + u16(second) + show + u16(int(1.5 * 90000 / 1024)) +
+                          u16(second) + QByteArray("\x02\xff", 2);  // stop
+  return u16(4 + int(body.size())) + u16(first) + body;
+}
+
+}  // namespace
+
+// An MPEG program stream holding one subpicture at each of `seconds`.
+QByteArray subpictureStream(const QList<double>& seconds) {
+  QByteArray out;
+  for (const double at : seconds) {
+    const qint64 t = qint64(at * 90000);
+    const char pack[] = {char(0x44 | ((t >> 27) & 0x38) | ((t >> 28) & 0x03)),
+                         char(t >> 20),
+                         char(0x04 | ((t >> 12) & 0xf8) | ((t >> 13) & 0x03)),
+                         char(t >> 5),
+                         char(0x04 | ((t << 3) & 0xf8)),
+                         0x01,
+                         0x01,
+                         char(0x89),
+                         char(0xc3),
+                         char(0xf8)};
+    const char pts[] = {char(0x21 | ((t >> 29) & 0x0e)), char(t >> 22), char(0x01 | ((t >> 14) & 0xfe)),
+                        char(t >> 7), char(0x01 | ((t << 1) & 0xfe))};
+    const QByteArray payload =
+        QByteArray("\x81\x80\x05", 3) + QByteArray(pts, 5) + '\x20' + subpicture();  // DVD subtitle 0
+    out += QByteArray("\x00\x00\x01\xba", 4) + QByteArray(pack, 10) + QByteArray("\x00\x00\x01\xbd", 4) +
+           char(payload.size() >> 8) + char(payload.size() & 0xff) + payload;
+  }
+  return out + QByteArray("\x00\x00\x01\xb9", 4);
+}
+
 }  // namespace zuvo::test
 
 int main(int argc, char** argv) {

@@ -41,6 +41,9 @@ CommandResult runCommand(const QString& program, const QStringList& arguments, i
 // Makes a media file with ffmpeg: `ffmpeg -y -loglevel error <arguments> <path>`.
 // Fails the current test when ffmpeg fails.
 void makeMedia(const QString& path, const QStringList& arguments);
+// An MPEG program stream holding one DVD subpicture (a 64x16 box at 100,400 shown for
+// 1.5 s) at each of `seconds`: a bitmap subtitle source ffmpeg re-encodes as DVB subtitles.
+QByteArray subpictureStream(const QList<double>& seconds);
 // A short test video with a tone: lavfi testsrc and sine, `seconds` long, at WxH.
 void makeTestVideo(const QString& path, double seconds = 2, int width = 320, int height = 240,
                    const QStringList& extraOutputOptions = {});

@@ -113,3 +113,83 @@ INSTANTIATE_TEST_SUITE_P(Sources, FfmpegDownmix, ::testing::ValuesIn(kSources),
                          [](const ::testing::TestParamInfo<Source>& info) {
                            return std::string(info.param.id);
                          });
+
+namespace {
+
+// The peak of a file's first audio stream as ffmpeg's astats measures it, in dBFS.
+double astatsPeak(const QString& path) {
+  const test::CommandResult run = test::runCommand(
+      "ffmpeg", {"-nostdin", "-i", path, "-map", "0:a:0", "-af",
+                 "astats=measure_perchannel=none:measure_overall=Peak_level", "-f", "null", "-"});
+  const qsizetype at = run.output.lastIndexOf("Peak level dB:");
+  EXPECT_GE(at, 0) << run.output.toStdString();
+  return run.output.mid(at + 14).split('\n').first().trimmed().toDouble();
+}
+
+struct RouteSource {
+  const char* id;
+  const char* filter;  // from one tone to six channels
+  QStringList codec;
+  const char* extension;
+  bool loud;
+};
+
+// A 440 Hz tone peaking at -1.9 dBFS.
+const char kTone[] = "aevalsrc=0.8035*sin(2*PI*440*t):s=48000:d=2";
+
+const RouteSource kRouteSources[] = {
+    {"EAC3EveryChannel",
+     "pan=5.1(side)|FL=c0|FR=c0|FC=c0|LFE=c0|SL=c0|SR=c0",
+     {"-c:a", "eac3", "-b:a", "640k"},
+     "mkv",
+     true},
+    {"AACEveryChannel",
+     "pan=5.1|FL=c0|FR=c0|FC=c0|LFE=c0|BL=c0|BR=c0",
+     {"-c:a", "aac", "-b:a", "384k"},
+     "m4a",
+     true},
+    {"EAC3CentreDialogue", "volume=0.5,pan=5.1(side)|FC=c0", {"-c:a", "eac3", "-b:a", "640k"}, "mkv", false},
+};
+
+void PrintTo(const RouteSource& s, std::ostream* os) { *os << s.id; }
+
+class SurroundStereoRoute : public ::testing::TestWithParam<RouteSource> {};
+
+}  // namespace
+
+// The stereo companion of a surround track goes through three runs: the surround track to
+// AC-3 (in an MP4), that to stereo AC-3, that to AAC. None may take it over full scale.
+TEST_P(SurroundStereoRoute, EndsAtOrBelowFullScaleAndKeepsDialogue) {
+  const RouteSource& s = GetParam();
+  const QString folder = test::freshFolder("route");
+  const QString source = folder + "/source." + s.extension;
+  test::makeMedia(source, QStringList{"-f", "lavfi", "-i", kTone, "-af", s.filter} + s.codec);
+  const QString ffmpeg = paths::toolPath("ffmpeg");
+  const QString ac3 = folder + "/audio0.ac3", stereo = folder + "/audio0.m4a", aac = folder + "/audio0ff.mp4";
+  const QList<QStringList> runs{
+      {"-y", "-i", source, "-map", "0.0:0.0", "-ab", "384k", "-ar", "48000", "-ac", "6", "-vn", "-f", "mp4",
+       "-acodec", "ac3", ac3},
+      {"-y", "-i", ac3, "-ab", "160k", "-ar", "48000", "-ac", "2", "-vn", "-f", "mp4", "-acodec", "ac3",
+       stereo},
+      {"-y", "-i", stereo, "-acodec", "libfaac", "-vol", "256", "-ab", "160k", "-ar", "48000", "-ac", "2",
+       aac},
+  };
+  for (const QStringList& run : runs) {
+    const test::CommandResult result = test::runCommand(ffmpeg, run);
+    ASSERT_EQ(result.exitCode, 0) << result.output.toStdString();
+  }
+  const double peak = astatsPeak(aac);
+  std::cout << s.id << ": stereo peak " << peak << " dBFS\n";
+  EXPECT_LE(peak, 0.0) << s.id;
+  if (s.loud) {
+    EXPECT_GT(peak, -4.0) << s.id << ": limited far more than needed";
+  } else {
+    // Centre-only dialogue reaches each side at -3 dB, as before.
+    EXPECT_NEAR(peak, astatsPeak(source) - 3.0, 1.0) << s.id;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, SurroundStereoRoute, ::testing::ValuesIn(kRouteSources),
+                         [](const ::testing::TestParamInfo<RouteSource>& info) {
+                           return std::string(info.param.id);
+                         });

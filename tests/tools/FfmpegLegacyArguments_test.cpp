@@ -45,8 +45,10 @@ const Translation kTranslations[] = {
      "-nostdin -i in -c:v copy out.mp4"},
     {"-deinterlace leaves an output without video alone", "-i in -vn -deinterlace out.m4a",
      "-nostdin -i in -vn out.m4a"},
-    {"-vol becomes a volume filter ahead of the output's own", "-i in -vol 512 -af aresample=44100 out.m4a",
-     "-nostdin -i in -af volume=2,aresample=44100 out.m4a"},
+    {"-vol becomes a volume filter ahead of the output's own; a gain is limited",
+     "-i in -vol 512 -af aresample=44100 out.m4a",
+     "-nostdin -i in -af "
+     "volume=2,aresample=44100,alimiter=limit=0.794:attack=5:release=300:level=0:latency=1 out.m4a"},
     {"-vol 128 halves the level", "-i in -vol 128 out.m4a", "-nostdin -i in -af volume=0.5 out.m4a"},
     {"-vol 256 changes nothing", "-y -i in -acodec libfaac -vol 256 out.mp4",
      "-nostdin -y -i in -c:a aac out.mp4"},
@@ -146,6 +148,11 @@ const Translation kTranslations[] = {
      "-nostdin -i in -frobnicate 3 -metadata title=x -f ipod out.m4v"},
     {"-nostdin is not doubled", "-nostdin -i in out.mp4", "-nostdin -i in out.mp4"},
     {"a command without an output passes", "-version", "-nostdin -version"},
+    {"-r of encoded video becomes the fps filter, after the others", "-i in -deinterlace -r ntsc out.mp4",
+     "-nostdin -i in -vf yadif,fps=ntsc out.mp4"},
+    {"-r of copied video stays", "-i in -vcodec copy -r 25 out.mp4",
+     "-nostdin -i in -c:v copy -r 25 out.mp4"},
+    {"-r of an input stays", "-r 25 -i in.yuv out.mp4", "-nostdin -r 25 -i in.yuv out.mp4"},
 };
 
 }  // namespace
@@ -178,10 +185,10 @@ TEST(FfmpegLegacyArguments, SdBaselineStringKeepsItsStreamStructure) {
             " -acodec libfaac  -ar 48000 -ac 2 -ab 128k  out.SD.mp4"));
   EXPECT_EQ(translated,
             words("-nostdin -i in.mp4 -y -v verbose -threads 2 -s 320x180 -c:v libx264 -b:v 1.5M -bt 1.5M"
-                  " -maxrate 1.5M -bufsize 2M -r ntsc -flags +loop -cmp +chroma -partitions i4x4,p8x8,b8x8"
+                  " -maxrate 1.5M -bufsize 2M -flags +loop -cmp +chroma -partitions i4x4,p8x8,b8x8"
                   " -me_method umh -subq 5 -trellis 1 -refs 1 -coder 0 -me_range 16 -g 300 -keyint_min 25"
                   " -sc_threshold 40 -i_qfactor 0.71 -qcomp 0.6 -qmin 10 -qmax 51 -qdiff 4 -level 30"
                   " -c:a aac -ar 48000 -ac 2 -b:a 128k"
                   " -bf 0 -direct-pred temporal -weightp none -fastfirstpass 0" OLD_FLAGS2
-                  " -pix_fmt yuv420p out.SD.mp4"));
+                  " -pix_fmt yuv420p -vf fps=ntsc out.SD.mp4"));
 }

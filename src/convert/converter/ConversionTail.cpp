@@ -80,11 +80,19 @@ std::optional<QString> outputFault(const BCConverter& converter, const QString& 
     return QStringLiteral("the video of %1 lasts %2 s of the source's %3 s")
         .arg(path, seconds(*video), seconds(expected->seconds));
   if (wanted == 0) return std::nullopt;
-  for (qsizetype i = 0; i < audio.size(); ++i)
-    if (!lastsAsLong(audio[i], *expected, offset))
-      return QStringLiteral("audio track %1 of %2 lasts %3 s of the source's %4 s")
+  // Each track against what its own source stream lasts (a recording's sound may end before
+  // its picture); against the picture where the source keeps no length for it.
+  for (qsizetype i = 0; i < audio.size(); ++i) {
+    PictureLength own = *expected;
+    if (i < converter.addedaudiostreams.size())
+      if (const std::optional<double> length =
+              sourceStreamLength(*converter.convideodata, converter.addedaudiostreams[i]))
+        own.seconds = *length;
+    if (!lastsAsLong(audio[i], own, offset))
+      return QStringLiteral("audio track %1 of %2 lasts %3 s of its source's %4 s")
           .arg(i + 1)
-          .arg(path, seconds(audio[i]), seconds(expected->seconds));
+          .arg(path, seconds(audio[i]), seconds(own.seconds));
+  }
   return std::nullopt;
 }
 
@@ -126,7 +134,7 @@ BCError BCConverter::FinishPass(int passindex) {
   if (!(media.isDVD() && passindex == 0)) {
     if (auto exit = addAudioTracks(*this, passindex, output)) return *exit;
   }
-  addSubtitleTracks(*this, passindex, output);
+  if (auto exit = addSubtitleTracks(*this, passindex, output)) return *exit;
 
   const std::optional<PictureLength> expected = expectedLength(media);
   if (const std::optional<QString> fault = outputFault(*this, output, expected))

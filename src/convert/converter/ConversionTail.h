@@ -10,8 +10,9 @@
 
 namespace zuvo {
 
-// Subtitles.cpp: the chosen subtitle tracks added to `output` as timed text.
-void addSubtitleTracks(BCConverter& converter, int passindex, const QString& output);
+// Subtitles.cpp: the chosen subtitle tracks added to `output` as timed text; a chosen track
+// that could not be added fails the conversion.
+std::optional<BCError> addSubtitleTracks(BCConverter& converter, int passindex, const QString& output);
 
 // Destination.cpp: `output` (in the work folder) to where the media type's settings send it.
 std::optional<BCError> placeOutput(BCConverter& converter, int passindex, const QString& output);

@@ -65,38 +65,59 @@ double undecodableStart(const QString& path) {
   return first ? last - *first : 0;
 }
 
-}  // namespace
-
-std::optional<PictureLength> pictureLengthOf(const QString& path) {
+// How long stream `stream` (an ffprobe stream specifier) of `path` lasts by its own record;
+// with `orWhole`, the file's length (its longest stream) when the container keeps none.
+std::optional<double> recordedLength(const QString& path, const QString& stream, bool orWhole) {
   const QJsonObject probe =
       QJsonDocument::fromJson(
-          ffprobe({QStringLiteral("-select_streams"), kPicture, QStringLiteral("-show_entries"),
+          ffprobe({QStringLiteral("-select_streams"), stream, QStringLiteral("-show_entries"),
                    QStringLiteral("stream=duration:stream_tags=DURATION:format=duration"),
                    QStringLiteral("-of"), QStringLiteral("json"), path}))
           .object();
   const QJsonArray streams = probe[QLatin1String("streams")].toArray();
   if (streams.isEmpty()) return std::nullopt;
-  const QJsonObject stream = streams.first().toObject();
-  // The stream's own length; the file's (its longest stream) when the container keeps none.
-  std::optional<double> seconds = number(stream[QLatin1String("duration")]);
+  const QJsonObject found = streams.first().toObject();
+  std::optional<double> seconds = number(found[QLatin1String("duration")]);
   if (!seconds)
-    seconds = clockTime(stream[QLatin1String("tags")].toObject()[QLatin1String("DURATION")].toString());
-  if (!seconds) seconds = number(probe[QLatin1String("format")].toObject()[QLatin1String("duration")]);
+    seconds = clockTime(found[QLatin1String("tags")].toObject()[QLatin1String("DURATION")].toString());
+  if (!seconds && orWhole)
+    seconds = number(probe[QLatin1String("format")].toObject()[QLatin1String("duration")]);
+  return seconds;
+}
+
+}  // namespace
+
+std::optional<PictureLength> pictureLengthOf(const QString& path) {
+  const std::optional<double> seconds = recordedLength(path, kPicture, true);
   if (!seconds) return std::nullopt;
   return PictureLength{*seconds, std::min(*seconds, undecodableStart(path))};
 }
 
+// The user's file (the video inside a recording's package), then the further parts of a
+// join: a join's list holds the parts after the first, the source itself.
+QStringList sourceParts(const MediaFile& media) {
+  return QStringList{media.packagepath().isEmpty() ? media.fullpath() : media.packagepath()} +
+         media.VideoJoinPaths();
+}
+
 std::optional<PictureLength> sourcePictureLength(const MediaFile& media) {
-  // A join's list holds the parts after the first, the source itself.
-  const QStringList parts =
-      QStringList{media.packagepath().isEmpty() ? media.fullpath() : media.packagepath()} +
-      media.VideoJoinPaths();
   PictureLength whole;
-  for (const QString& part : parts) {
+  for (const QString& part : sourceParts(media)) {
     const std::optional<PictureLength> length = pictureLengthOf(part);
     if (!length) return std::nullopt;
     whole.seconds += length->seconds;
     whole.startLoss += length->startLoss;
+  }
+  return whole;
+}
+
+std::optional<double> sourceStreamLength(const MediaFile& media, int stream) {
+  if (stream < 0) return std::nullopt;
+  double whole = 0;
+  for (const QString& part : sourceParts(media)) {
+    const std::optional<double> seconds = recordedLength(part, QString::number(stream), false);
+    if (!seconds) return std::nullopt;
+    whole += *seconds;
   }
   return whole;
 }

@@ -22,6 +22,10 @@ std::optional<PictureLength> pictureLengthOf(const QString& path);
 // package), or every part of a join. Nothing when a part's length cannot be read.
 std::optional<PictureLength> sourcePictureLength(const MediaFile& media);
 
+// How long stream `stream` (by its index) of the media object's source lasts by its own
+// record, each part of a join added up; nothing when a part keeps no length for it.
+std::optional<double> sourceStreamLength(const MediaFile& media, int stream);
+
 // True when `seconds` is within 2 s or 2 % (the larger) of `expected`, the start loss allowed
 // short of it and `slack` more either way.
 bool lastsAsLong(double seconds, const PictureLength& expected, double slack = 0);

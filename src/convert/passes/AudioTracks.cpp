@@ -61,6 +61,7 @@ class AudioAdder {
 
   std::optional<BCError> addAll() {
     c_.addedaudiotracks = 0;
+    c_.addedaudiostreams.clear();
     if (!c_.soundexported) return std::nullopt;
     QList<AudioTrack> tracks = media_.AudioTracks();
     bool defaultFound = false;
@@ -135,7 +136,8 @@ class AudioAdder {
                           .arg(reencoded, *normalised),
                       QStringLiteral("Unable to normalise audio track %1, it is added as it was").arg(i), 3);
     }
-    return add(reencoded, QStringLiteral("Stereo"), language, track.isDefault(), QStringLiteral("Stereo"));
+    return add(reencoded, QStringLiteral("Stereo"), language, track.isDefault(), QStringLiteral("Stereo"),
+               track.ffmpegstreamnumber());
   }
 
   std::optional<QString> addSurround(int i, AudioTrack& track, const QString& language) {
@@ -166,13 +168,15 @@ class AudioAdder {
     if (conversionStopped(media_)) return std::nullopt;
     if (copied.Error()) return copied.Description();
     if (!QFileInfo::exists(raw)) return QStringLiteral("%1 was not made").arg(raw);
-    return add(raw, QStringLiteral("Surround"), language, track.isDefault(), track.name());
+    return add(raw, QStringLiteral("Surround"), language, track.isDefault(), track.name(),
+               track.ffmpegstreamnumber());
   }
 
-  // Adds `file` as the next track; only the first default track plays by default. Why not,
-  // when MP4Box failed or the track is not in the output.
+  // Adds `file`, made from the source's stream `sourceStream`, as the next track; only the
+  // first default track plays by default. Why not, when MP4Box failed or the track is not in
+  // the output.
   std::optional<QString> add(const QString& file, const QString& addName, const QString& language,
-                             bool isDefault, const QString& trackName) {
+                             bool isDefault, const QString& trackName, int sourceStream) {
     const bool enabled = isDefault && enableNext_;
     if (enabled) enableNext_ = false;
     const ToolArguments arguments(QStringLiteral(" -add %@:name=%@:lang=%@:group=1%1%2 %@")
@@ -194,6 +198,7 @@ class AudioAdder {
                3);
     trackNumber_ = added + 1;
     ++c_.addedaudiotracks;
+    c_.addedaudiostreams << sourceStream;
     return std::nullopt;
   }
 

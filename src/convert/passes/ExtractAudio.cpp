@@ -41,11 +41,9 @@ BCError PassSteps::ExtractAudio() {
   QList<AudioTrack> tracks = media.AudioTracks();
   const qsizetype sdStereo = surroundTrackTheSDPassMakesStereo(media, tracks);
   // Each track goes into a file of its own, which keeps no start time: the files are laid
-  // against the first picture here, and the video pass starts that picture at zero. The
-  // pass-through (tried at pass 0 only) starts at the first keyframe it copies.
-  const bool copied = media.fastmode() && plannedPasses(media).contains(0);
-  const StreamStart picture =
-      videoStart(fileToConvertPath, copied ? PictureStart::Copied : PictureStart::Decoded);
+  // against the first picture here, and the video pass (an encode or the pass-through's
+  // copy) starts that picture at zero.
+  const StreamStart picture = videoStart(fileToConvertPath);
   for (qsizetype i = 0; i < tracks.size(); ++i) {
     AudioTrack& track = tracks[i];
     if (track.ffmpegstreamnumber() == -1) {

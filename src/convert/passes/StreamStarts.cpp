@@ -69,7 +69,7 @@ std::optional<double> firstKeyframeTime(const QString& source, int index) {
   return std::nullopt;
 }
 
-StreamStart videoStart(const QString& source, PictureStart picture) {
+StreamStart videoStart(const QString& source) {
   const QJsonObject probe =
       QJsonDocument::fromJson(
           ffprobe({QStringLiteral("-show_entries"),
@@ -88,8 +88,10 @@ StreamStart videoStart(const QString& source, PictureStart picture) {
       start.videoStream = s[QLatin1String("index")].toInt();
     }
   }
-  // A keyframe without a time of its own (AVI) is copied at the start of its stream.
-  if (picture == PictureStart::Copied) start.video = firstKeyframeTime(source, start.videoStream);
+  // The decoder shows nothing before the first keyframe, and a copy starts there: its packet
+  // tells the time without decoding seconds of video. A keyframe without a time of its own
+  // (AVI) is copied at the start of its stream; the decoded frames tell then.
+  start.video = firstKeyframeTime(source, start.videoStream);
   if (!start.video) start.video = firstFrameTime(source, start.videoStream);
   return start;
 }

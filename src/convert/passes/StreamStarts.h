@@ -11,14 +11,11 @@ struct StreamStart {
   std::optional<double> video;  // its first picture, in seconds
 };
 
-// Which picture the video pass starts at zero. An encode starts at the first picture the
-// decoder shows; a copy at the first keyframe, since ffmpeg copies nothing before it (in a
-// recording that starts mid-stream the pictures before it cannot be decoded anyway).
-enum class PictureStart { Decoded, Copied };
-
 // The video ffmpeg takes by default (the largest picture that is no cover image; the first
-// of equal ones) and the time of its first picture.
-StreamStart videoStart(const QString& source, PictureStart start = PictureStart::Decoded);
+// of equal ones) and the time of its first picture, which the video pass starts at zero: its
+// first keyframe, where a copy starts (ffmpeg copies nothing before it) and the first picture
+// the decoder shows (in a recording that starts mid-stream nothing before it decodes).
+StreamStart videoStart(const QString& source);
 
 // The time of the first frame that stream `index` decodes to, in seconds; nothing when
 // ffprobe finds none in the first seconds of the stream.

@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStringDecoder>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "convert/runners/ToolRun.h"
@@ -11,6 +13,7 @@
 #include "convert/subtitles/ConvertASSToSub.h"
 #include "media/FileHelpers.h"
 #include "media/LanguageRecord.h"
+#include "mp4/Mp4File.h"
 
 namespace zuvo {
 namespace {
@@ -79,6 +82,20 @@ QByteArray cleanedSubRip(const QByteArray& bytes, const BCStringEncoding& encodi
   return out + '\n';
 }
 
+// A file in UTF-16 or UTF-32 as text: its line feeds are two or four bytes wide, so it is
+// decoded whole, by its byte-order mark or (without one) by its recorded encoding. Nothing
+// for a file of single bytes per line feed.
+std::optional<QString> wideText(const QByteArray& bytes, const BCStringEncoding& encoding) {
+  if (const std::optional<QStringConverter::Encoding> marked = QStringConverter::encodingForData(bytes)) {
+    if (*marked == QStringConverter::Utf8) return std::nullopt;
+    QStringDecoder decoder(*marked);
+    const QString text = decoder.decode(bytes);
+    if (!decoder.hasError()) return text;
+  }
+  if (!bytes.contains('\0') || isUTF8(encoding)) return std::nullopt;
+  return decodeText(bytes, encoding);
+}
+
 // Step one of adding: the subtitle file, cleaned, takes its own place. False (with the
 // file left as it was) when it cannot be read or the clean copy cannot be written.
 bool cleanInPlace(const QString& path, const BCStringEncoding& encoding, const Reporter& reporter) {
@@ -89,15 +106,20 @@ bool cleanInPlace(const QString& path, const BCStringEncoding& encoding, const R
              3);
   QFile in(path);
   if (!in.open(QIODevice::ReadOnly)) return false;
-  const QByteArray bytes = in.readAll();
+  QByteArray bytes = in.readAll();
   if (in.error() != QFileDevice::NoError) {
     reportTo(reporter,
              QStringLiteral("[RED]Unable to read subtitle file %1 : %2").arg(path, in.errorString()), 3);
     return false;
   }
+  BCStringEncoding decoding = encoding;
+  if (const std::optional<QString> whole = wideText(bytes, encoding)) {
+    bytes = whole->toUtf8();
+    decoding = UTF8Encoding();
+  }
   QFile::remove(scratch);
   QFile out(scratch);
-  const QByteArray cleaned = cleanedSubRip(bytes, encoding, reporter);
+  const QByteArray cleaned = cleanedSubRip(bytes, decoding, reporter);
   if (!out.open(QIODevice::WriteOnly) || out.write(cleaned) != cleaned.size() || !out.flush()) {
     reportTo(reporter, QStringLiteral("[RED]Unable to write subtitle file %1").arg(scratch), 3);
     out.close();
@@ -113,6 +135,92 @@ bool cleanInPlace(const QString& path, const BCStringEncoding& encoding, const R
     return false;
   }
   return true;
+}
+
+// "00:01:30,000" (or with a point) in milliseconds.
+std::optional<qint64> subRipMs(const QByteArray& text) {
+  const QList<QByteArray> parts = text.trimmed().replace('.', ',').split(':');
+  if (parts.size() != 3 || !parts[2].contains(',')) return std::nullopt;
+  const QList<QByteArray> seconds = parts[2].split(',');
+  bool h = false, m = false, s = false, ms = false;
+  const qint64 value = parts[0].toLongLong(&h) * 3600000 + parts[1].toLongLong(&m) * 60000 +
+                       seconds[0].toLongLong(&s) * 1000 +
+                       seconds[1].leftJustified(3, '0', true).toLongLong(&ms);
+  return h && m && s && ms ? std::optional<qint64>(value) : std::nullopt;
+}
+
+QByteArray subRipTime(qint64 ms) {
+  return QStringLiteral("%1:%2:%3,%4")
+      .arg(ms / 3600000, 2, 10, QChar(u'0'))
+      .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+      .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+      .arg(ms % 1000, 3, 10, QChar(u'0'))
+      .toLatin1();
+}
+
+// Clean SubRip text whose cues stop where the picture does: a cue that starts at or after
+// `endMs` is left out and one that runs past it ends there, so the track never makes the
+// file outlast its picture.
+QByteArray endedAt(const QByteArray& srt, qint64 endMs) {
+  QByteArray out;
+  for (qsizetype from = 0; from < srt.size();) {
+    qsizetype to = srt.indexOf("\n\n", from);
+    if (to < 0) to = srt.size();
+    QList<QByteArray> lines = srt.mid(from, to - from).split('\n');
+    from = to + 2;
+    bool keep = true;
+    for (QByteArray& line : lines) {
+      const qsizetype arrow = line.indexOf("-->");
+      if (arrow < 0) continue;
+      // A position may follow the end time.
+      const std::optional<qint64> start = subRipMs(line.left(arrow));
+      const std::optional<qint64> end = subRipMs(line.mid(arrow + 3).trimmed().split(' ').first());
+      if (!start || !end) continue;
+      if (*start >= endMs)
+        keep = false;
+      else if (*end > endMs)
+        line = line.left(arrow) + "--> " + subRipTime(endMs);
+      break;
+    }
+    const QByteArray cue = lines.join('\n');
+    if (keep && !cue.trimmed().isEmpty()) out += cue + "\n\n";
+  }
+  return out;
+}
+
+// How long the output's picture lasts, in milliseconds; nothing when it cannot be read.
+std::optional<qint64> pictureMsOf(const QString& output) {
+  Mp4File file;
+  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read)) return std::nullopt;
+  for (const Mp4Track& track : file.tracks())
+    if (track.type() == "vide" && track.durationMs() > 0) return qint64(track.durationMs());
+  return std::nullopt;
+}
+
+int textTracksIn(const QString& output) {
+  Mp4File file;
+  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read)) return 0;
+  int count = 0;
+  for (const Mp4Track& track : file.tracks())
+    if (track.type() == "text" || track.type() == "sbtl") ++count;
+  return count;
+}
+
+// The SubRip file at `path` ended with the output's picture; false when it cannot be rewritten.
+bool endWithPicture(const QString& path, const QString& output, const Reporter& reporter) {
+  const std::optional<qint64> picture = pictureMsOf(output);
+  if (!picture) return true;
+  QFile in(path);
+  if (!in.open(QIODevice::ReadOnly)) return false;
+  const QByteArray srt = in.readAll();
+  const QByteArray ended = endedAt(srt, *picture);
+  if (ended == srt) return true;
+  reportTo(
+      reporter,
+      QStringLiteral("Subtitle cues after the picture's end at %1 s are cut").arg(double(*picture) / 1000),
+      3);
+  QSaveFile out(path);
+  return out.open(QIODevice::WriteOnly) && out.write(ended) == ended.size() && out.commit();
 }
 
 // The description's text box placed across the picture's bottom; false when MP4Box
@@ -146,29 +254,34 @@ bool fixHeader(const QString& description, const QString& fixed, int width, int 
 
 }  // namespace
 
-void AddSubtitle(const QString& mp4boxPath, bool enabled, const MediaFilePtr& media, const QString& name,
-                 const QString& language, const QString& folder, const QString& output, bool sd,
-                 const ConversionReport& report, const BCStringEncoding& encoding, const Reporter& reporter) {
+std::optional<QString> AddSubtitle(const QString& mp4boxPath, bool enabled, const MediaFilePtr& media,
+                                   const QString& name, const QString& language, const QString& folder,
+                                   const QString& output, bool sd, const ConversionReport& report,
+                                   const BCStringEncoding& encoding, const Reporter& reporter) {
   const QString path = folder + u'/' + name;
   if (!QFileInfo::exists(path)) {
     reportTo(reporter, QStringLiteral("[RED]AddSubtitle called for missing subtitle file : %1").arg(path), 3);
-    return;
+    return QStringLiteral("the subtitle file %1 is missing").arg(path);
   }
   cleanInPlace(path, encoding, reporter);
 
   QString input = name;
   if (PathExtension(name).toLower() == QLatin1StringView("ass")) input = convertASSToSub(name, folder);
+  if (!endWithPicture(folder + u'/' + input, output, reporter))
+    return QStringLiteral("%1 could not be ended with the picture").arg(input);
   const QString base = folder + u'/' + PathWithoutExtension(input);
   const QString description = base + QStringLiteral(".ttxt"), fixed = base + QStringLiteral(".ttxt2");
   QFile::remove(description);
   QFile::remove(fixed);
-  runMP4Box(mp4boxPath, ToolArguments(QStringLiteral(" -ttxt \"%@\""), {folder + u'/' + input}), media,
-            folder, report, reporter);
+  const std::optional<QString> converted =
+      runMP4Box(mp4boxPath, ToolArguments(QStringLiteral(" -ttxt \"%@\""), {folder + u'/' + input}), media,
+                folder, report, reporter);
 
   const VideoTrack video = media->myvideotrack();
   if (!fixHeader(description, fixed, sd ? video.SDWidth() : video.HDWidth(),
                  sd ? video.SDHeight() : video.HDHeight(), reporter))
-    return;
+    return QStringLiteral("no timed text could be made of %1%2")
+        .arg(name, converted ? QStringLiteral(" (%1)").arg(*converted) : QString());
 
   const QString disable = enabled ? QString() : QStringLiteral(":disable");
   ToolArguments add;
@@ -179,7 +292,11 @@ void AddSubtitle(const QString& mp4boxPath, bool enabled, const MediaFilePtr& me
   } else {
     add.append(QStringLiteral(" -add \"%@\":group=2%1 \"%@\"").arg(disable), {fixed, output});
   }
-  runMP4Box(mp4boxPath, add, media, folder, report, reporter);
+  const int before = textTracksIn(output);
+  if (const std::optional<QString> failed = runMP4Box(mp4boxPath, add, media, folder, report, reporter))
+    return failed;
+  if (textTracksIn(output) <= before) return QStringLiteral("%1 is not in %2").arg(name, output);
+  return std::nullopt;
 }
 
 }  // namespace zuvo

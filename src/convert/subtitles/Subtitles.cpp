@@ -1,5 +1,6 @@
 // The chosen subtitle tracks of a pass added to its output as timed text.
 #include "convert/converter/ConversionTail.h"
+#include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
 #include "convert/subtitles/AddSubtitle.h"
@@ -7,12 +8,13 @@
 
 namespace zuvo {
 
-void addSubtitleTracks(BCConverter& converter, int passindex, const QString& output) {
+std::optional<BCError> addSubtitleTracks(BCConverter& converter, int passindex, const QString& output) {
   MediaFile& media = *converter.convideodata;
-  if (media.isDVD()) return;
+  // A sample's subtitles are never extracted: it shows the picture and sound alone.
+  if (media.isDVD() || media.isSample()) return std::nullopt;
   const QList<SubtitleTrack> soft = media.SoftSubtitleTracks();
   const QList<SubtitleTrack> hard = media.HardSubtitleTracks();
-  if (soft.isEmpty() && hard.isEmpty()) return;
+  if (soft.isEmpty() && hard.isEmpty()) return std::nullopt;
   media.setPassnumber(PassStage::Subtitles);
   reportTo(converter.report.userLog, QStringLiteral("Importing subtitles"), 3);
   const QList<SubtitleTrack> tracks = media.SoftSubtitles() ? soft : hard;
@@ -24,11 +26,19 @@ void addSubtitleTracks(BCConverter& converter, int passindex, const QString& out
     const bool ass = track.format().compare(QLatin1String("ass"), Qt::CaseInsensitive) == 0;
     const QString name =
         QStringLiteral("subtitle%1.%2").arg(i).arg(ass ? QStringLiteral("ass") : QStringLiteral("sub"));
-    AddSubtitle(converter.mp4boxpath, first, converter.convideodata, name, track.language(),
-                converter.conversiondirectory, output, sd, converter.report, track.encoding(),
-                converter.myreporter);
+    const std::optional<QString> failed = AddSubtitle(
+        converter.mp4boxpath, first, converter.convideodata, name, track.language(),
+        converter.conversiondirectory, output, sd, converter.report, track.encoding(), converter.myreporter);
+    if (conversionStopped(media)) return stoppedExit(converter, BCError::NoError(), output);
+    // A track the user chose and the file lacks: the conversion is not done.
+    if (failed) {
+      const QString reason = QStringLiteral("Unable to add subtitle track %1: %2").arg(i).arg(*failed);
+      return failConversion(converter, BCError::Code(ConversionCode::SubtitleTrack, reason),
+                            {QStringLiteral("[RED]") + reason, QStringLiteral("Canceling conversion.")});
+    }
     first = false;
   }
+  return std::nullopt;
 }
 
 }  // namespace zuvo

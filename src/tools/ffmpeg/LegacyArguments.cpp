@@ -530,15 +530,20 @@ QByteArray optionValue(const QByteArrayList& options, const QByteArray& name) {
 // place against the picture.
 constexpr char kDownmixLimiter[] = "alimiter=limit=0.794:attack=5:release=300:level=0:latency=1";
 
-void limitDownmix(Output& out, int sourceChannels) {
+// A gain (-vol over 256) can push any track over full scale as a downmix does: the same
+// limiter holds it.
+void limitPeaks(Output& out, int sourceChannels, bool louder) {
   bool ok = false;
   const int channels = optionValue(out.options, "ac").toInt(&ok);
-  if (!ok || channels <= 0 || sourceChannels <= channels) return;
+  const bool downmix = ok && channels > 0 && sourceChannels > channels;
   // The mix is made here, ahead of the limiter, with the layout -ac would give.
-  const QByteArray layout = channels == 1   ? "mono"
-                            : channels == 2 ? "stereo"
-                                            : QByteArray::number(channels) + "c";
-  out.audioFilters << "aformat=channel_layouts=" + layout << kDownmixLimiter;
+  if (downmix) {
+    const QByteArray layout = channels == 1   ? "mono"
+                              : channels == 2 ? "stereo"
+                                              : QByteArray::number(channels) + "c";
+    out.audioFilters << "aformat=channel_layouts=" + layout;
+  }
+  if (downmix || louder) out.audioFilters << kDownmixLimiter;
 }
 
 QByteArray volumeFilter(const QByteArray& legacyVolume) {
@@ -548,20 +553,50 @@ QByteArray volumeFilter(const QByteArray& legacyVolume) {
   return "volume=" + QByteArray::number(volume / 256.0, 'g', 10);
 }
 
+// An output frame rate (-r) on encoded video becomes the fps filter: 5.1's -r drops and
+// repeats frames by its output clock, unevenly from the start, which moves a 50 or 59.94 fps
+// picture up to 70 ms against its sound; the filter picks each frame by its own time.
+void frameRateAsFilter(Output& out) {
+  if (out.noVideo || out.videoCodec == "copy") return;
+  for (qsizetype i = 0; i + 1 < out.options.size(); ++i) {
+    if (out.options[i] != "-r" && out.options[i] != "-r:v") continue;
+    out.videoFilters << "fps=" + out.options[i + 1];
+    out.options.remove(i, 2);
+    return frameRateAsFilter(out);
+  }
+}
+
+// An HDR picture (PQ or HLG) kept in 8-bit H.264 would keep its HDR values and tags and look
+// grey and banded on every SDR screen: it is brought to BT.709 light first. Mobius keeps
+// what lies in SDR's range as it is and rolls off only the highlights above it.
+constexpr char kToneMap[] =
+    "zscale=t=linear:npl=100,format=gbrpf32le,zscale=p=bt709,tonemap=tonemap=mobius,"
+    "zscale=t=bt709:m=bt709:r=tv,format=yuv420p";
+
+bool isHDR(const QByteArray& transfer) { return transfer == "smpte2084" || transfer == "arib-std-b67"; }
+
 // What the old ffmpeg applied to every output that 5.1 needs written into each one.
-void finish(Output& out, const GlobalSettings& globals, int sourceChannels) {
+void finish(Output& out, const GlobalSettings& globals, int sourceChannels, bool hdrSource) {
+  bool toneMap = false;
   if (out.videoCodec == "libx264") {
     if (out.legacyX264) addOldX264Structure(out);
     // The old wrapper encoded 8-bit 4:2:0 only; 5.1 would follow a 4:2:2, 4:4:4 or 10-bit
     // source into profiles the players of these files cannot decode.
     if (!out.given.contains("pix_fmt")) put(out, "pix_fmt", "yuv420p");
+    toneMap = hdrSource && !out.noVideo && optionValue(out.options, "pix_fmt") == "yuv420p";
+  }
+  if (toneMap) {
+    out.videoFilters.prepend(kToneMap);
+    for (const char* tag : {"color_primaries", "color_trc", "colorspace"})
+      if (!out.given.contains(tag)) put(out, tag, "bt709");
   }
   if (globals.deinterlace && !out.noVideo && out.videoCodec != "copy") out.videoFilters.prepend("yadif");
+  frameRateAsFilter(out);
   if (!out.videoFilters.isEmpty()) out.options << "-vf" << out.videoFilters.join(',');
   const QByteArray volume = volumeFilter(globals.volume);
   const bool encodesAudio = !out.noAudio && out.audioCodec != "copy";
   if (!volume.isEmpty() && encodesAudio) out.audioFilters.prepend(volume);
-  if (encodesAudio) limitDownmix(out, sourceChannels);
+  if (encodesAudio) limitPeaks(out, sourceChannels, globals.volume.toInt() > 256);
   if (!out.audioFilters.isEmpty()) out.options << "-af" << out.audioFilters.join(',');
   if (!globals.fpsMode.isEmpty() && !out.given.contains("fps_mode") && !out.noVideo)
     out.options << "-fps_mode" << globals.fpsMode;
@@ -577,7 +612,8 @@ void finish(Output& out, const GlobalSettings& globals, int sourceChannels) {
 
 }  // namespace
 
-QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChannels& sourceChannels) {
+QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChannels& sourceChannels,
+                                  const SourceTransfer& sourceTransfer) {
   const QList<Segment> segments = splitSegments(legacy);
   GlobalSettings globals;
   QList<Output> outputs;
@@ -588,6 +624,14 @@ QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChan
     if (segment.kind == Segment::Input && channelsAsked)
       mostChannels = std::max(mostChannels, sourceChannels(segment.target));
   }
+  // The picture encoded is the first input's; a probe only where H.264 is made.
+  bool hdrSource = false;
+  if (sourceTransfer && legacy.contains("libx264"))
+    for (const Segment& segment : segments)
+      if (segment.kind == Segment::Input) {
+        hdrSource = isHDR(sourceTransfer(segment.target));
+        break;
+      }
 
   QByteArrayList result;
   // The runner never answers ffmpeg's keyboard prompts.
@@ -597,7 +641,7 @@ QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChan
   if (!stdinGiven) result << "-nostdin";
   for (int i = 0; i < segments.size(); ++i) {
     Output& out = outputs[i];
-    if (segments[i].kind == Segment::Output) finish(out, globals, mostChannels);
+    if (segments[i].kind == Segment::Output) finish(out, globals, mostChannels, hdrSource);
     result << out.options;
     if (segments[i].kind == Segment::Input) result << "-i";
     if (segments[i].kind != Segment::Trailing) result << segments[i].target;

@@ -12,8 +12,13 @@ namespace zuvo::ffmpeg {
 // The most audio channels any stream of an input holds; 0 when unknown.
 using SourceChannels = std::function<int(const QByteArray& input)>;
 
+// The transfer characteristic of an input's picture as ffprobe names it; empty when unknown.
+using SourceTransfer = std::function<QByteArray(const QByteArray& input)>;
+
 // `sourceChannels` tells a downmix (-ac below what an input holds), which is then kept
-// from going over full scale.
-QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChannels& sourceChannels = {});
+// from going over full scale. `sourceTransfer` tells an HDR picture (PQ or HLG), which 8-bit
+// H.264 gets tone-mapped to BT.709.
+QByteArrayList translateArguments(const QByteArrayList& legacy, const SourceChannels& sourceChannels = {},
+                                  const SourceTransfer& sourceTransfer = {});
 
 }  // namespace zuvo::ffmpeg

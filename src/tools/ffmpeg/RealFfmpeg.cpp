@@ -80,26 +80,48 @@ QByteArray locateRealFfmpeg() {
   return usable(kFallback) ? QByteArray(kFallback) : QByteArray();
 }
 
-int audioChannelsOf(const QByteArray& ffmpeg, const QByteArray& input) {
+namespace {
+
+// One entry of the selected streams of `input`, a line each, read by the ffprobe beside
+// `ffmpeg`; nothing when it cannot say.
+QByteArrayList probedEntries(const QByteArray& ffmpeg, const QByteArray& input, const QString& streams,
+                             const QString& entry) {
   // Standard input and pipes belong to ffmpeg: a probe would eat what it is to read.
-  if (input.isEmpty() || input == "-" || input.startsWith("pipe:") || input.startsWith("fd:")) return 0;
+  if (input.isEmpty() || input == "-" || input.startsWith("pipe:") || input.startsWith("fd:")) return {};
   QProcess probe;
   probe.setProcessChannelMode(QProcess::SeparateChannels);
   probe.setStandardInputFile(QProcess::nullDevice());
   probe.setStandardErrorFile(QProcess::nullDevice());
   probe.start(QString::fromLocal8Bit(folderOf(ffmpeg) + "/ffprobe"),
-              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"),
-               QStringLiteral("a"), QStringLiteral("-show_entries"), QStringLiteral("stream=channels"),
-               QStringLiteral("-of"), QStringLiteral("csv=p=0"), QString::fromLocal8Bit(input)});
+              {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-select_streams"), streams,
+               QStringLiteral("-show_entries"), QStringLiteral("stream=") + entry, QStringLiteral("-of"),
+               QStringLiteral("csv=p=0"), QString::fromLocal8Bit(input)});
   if (!probe.waitForFinished(kProbeMs)) {
     probe.kill();
     probe.waitForFinished();
-    return 0;
+    return {};
   }
-  int most = 0;
+  // A stream of an MP4 may print more fields after its value ("6,"): the value is the first.
+  QByteArrayList values;
   for (const QByteArray& line : probe.readAllStandardOutput().split('\n'))
-    most = std::max(most, line.trimmed().toInt());
+    if (!line.trimmed().isEmpty()) values << line.trimmed().split(',').first();
+  return values;
+}
+
+}  // namespace
+
+int audioChannelsOf(const QByteArray& ffmpeg, const QByteArray& input) {
+  int most = 0;
+  for (const QByteArray& value :
+       probedEntries(ffmpeg, input, QStringLiteral("a"), QStringLiteral("channels")))
+    most = std::max(most, value.toInt());
   return most;
+}
+
+QByteArray pictureTransferOf(const QByteArray& ffmpeg, const QByteArray& input) {
+  const QByteArrayList values =
+      probedEntries(ffmpeg, input, QStringLiteral("V:0"), QStringLiteral("color_transfer"));
+  return values.isEmpty() ? QByteArray() : values.first();
 }
 
 int runRelayed(const QByteArray& program, const QByteArrayList& arguments) {

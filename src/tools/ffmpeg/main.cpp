@@ -14,5 +14,8 @@ int main(int argc, char** argv) {
     return 127;
   }
   const auto channels = [&](const QByteArray& input) { return zuvo::ffmpeg::audioChannelsOf(ffmpeg, input); };
-  return zuvo::ffmpeg::runRelayed(ffmpeg, zuvo::ffmpeg::translateArguments(arguments, channels));
+  const auto transfer = [&](const QByteArray& input) {
+    return zuvo::ffmpeg::pictureTransferOf(ffmpeg, input);
+  };
+  return zuvo::ffmpeg::runRelayed(ffmpeg, zuvo::ffmpeg::translateArguments(arguments, channels, transfer));
 }

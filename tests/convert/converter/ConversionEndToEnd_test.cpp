@@ -216,7 +216,8 @@ class ConversionEndToEnd : public testing::Test {
   }
 
   // A 3-second episode with English stereo, French 5.1 and an English SubRip file beside it.
-  MediaFilePtr makeEpisode(const QString& name = "Episode", int seconds = 3) {
+  MediaFilePtr makeEpisode(const QString& name = "Episode", int seconds = 3,
+                           const QByteArray& subtitle = kSubRip.toUtf8()) {
     source = sources + "/" + name + ".mkv";
     const QString length = QString::number(seconds);
     test::makeMedia(source, {"-f",
@@ -251,7 +252,7 @@ class ConversionEndToEnd : public testing::Test {
                              "language=eng",
                              "-metadata:s:a:1",
                              "language=fre"});
-    test::writeFile(sources + "/" + name + "$eng.srt", kSubRip.toUtf8());
+    test::writeFile(sources + "/" + name + "$eng.srt", subtitle);
     media = test::probed(source);
     media->setMediatype(MediaType::TVShow);
     media->setSeriesname("Test Show");
@@ -286,6 +287,19 @@ class ConversionEndToEnd : public testing::Test {
     media->setHardSubtitleTracks(test::allSelected(media->HardSubtitleTracks()));
     EXPECT_EQ(media->SoftSubtitleTracks().size(), 1) << "the SubRip file beside the source was not found";
     return media;
+  }
+
+  // The media object of `source`, a movie converted in HD with its one sound track playing.
+  void probeMovie(const QString& name) {
+    media = test::probed(source);
+    media->setMediatype(MediaType::Movie);
+    media->setSeriesname(name);
+    media->setConversionFormat(ConversionFormat::HDOnly);
+    QList<AudioTrack> audio = media->AudioTracks();
+    ASSERT_EQ(audio.size(), 1);
+    audio[0].setSelected(true);
+    audio[0].setIsDefault(true);
+    media->setAudioTracks(audio);
   }
 
   // The converter, made once the media object is complete; its base name names the outputs.
@@ -869,6 +883,46 @@ TEST_F(ConversionEndToEnd, BurnInPreferenceDrawsTheSubtitleFileIntoThePicture) {
   EXPECT_EQ(litInTopHalf, 0) << "near the bottom of the picture";
 }
 
+// A broadcast's DVB subtitle in a Matroska file takes the bitmap road: with "Burn in" chosen
+// its pictures are drawn into the video while they are shown, and nowhere else.
+TEST_F(ConversionEndToEnd, ADVBSubtitleIsBurntIntoThePicture) {
+  ScopedSettings s{{"IncludeSubtitleTracks", 3}, {"MovieDestination", "Desktop"}};
+  const QString pictures = test::writeFile(sources + "/subtitles.mpg", test::subpictureStream({0.5, 2.5}));
+  source = sources + "/Broadcast.mkv";
+  // Grey noise: no dark pixel of its own. The subtitles show from 0 to 1.5 s and 2 to 3.5 s.
+  test::makeMedia(source, QStringList{"-f", "lavfi", "-i",
+                                      "color=c=gray:s=480x432:rate=25:duration=4,noise=alls=10:allf=t", "-f",
+                                      "lavfi", "-i", "sine=duration=4", "-i", pictures} +
+                              QString("-map 0:v -map 1:a -map 2:s -c:v libx264 -preset ultrafast -c:a aac "
+                                      "-c:s dvbsub -metadata:s:s:0 language=ger")
+                                  .split(' '));
+  media = test::probed(source);
+  ASSERT_EQ(media->HardSubtitleTracks().size(), 1);
+  EXPECT_TRUE(media->SoftSubtitleTracks().isEmpty());
+  EXPECT_TRUE(media->HardSubtitleTracks()[0].selected());
+  media->setMediatype(MediaType::Movie);
+  media->setSeriesname("Broadcast");
+  media->setConversionFormat(ConversionFormat::HDOnly);
+  ASSERT_FALSE(convert().Error()) << log.text().toStdString();
+
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_EQ(describe(streamsOf(output)), "video h264 und ch0 '' on; audio aac und ch2 'Stereo / Stereo' on");
+  const auto darkPixelsAt = [&](const char* seconds) {
+    const QString frame = work + "/frame.png";
+    EXPECT_EQ(test::runCommand("ffmpeg",
+                               {"-v", "error", "-y", "-ss", seconds, "-i", output, "-frames:v", "1", frame})
+                  .exitCode,
+              0);
+    const QImage picture(frame);
+    int dark = 0;
+    for (int y = 0; y < picture.height(); ++y)
+      for (int x = 0; x < picture.width(); ++x) dark += qGray(picture.pixel(x, y)) < 40;
+    return dark;
+  };
+  EXPECT_GT(darkPixelsAt("1.0"), 300) << "the subtitle is drawn while it is shown";
+  EXPECT_LT(darkPixelsAt("1.75"), 20) << "and gone between its pictures";
+}
+
 TEST_F(ConversionEndToEnd, AWorkFolderSharedWithTheUsersFilesLosesOnlyTheConversionsOwn) {
   // The work folder is the user's video folder: the episode, its subtitle beside it, and
   // other files of the user's that a conversion has no business with.
@@ -1117,7 +1171,7 @@ TEST_F(ConversionEndToEnd, AVideoPassEndedBySIGTERMFailsTheConversionAndTheOrigi
 
 TEST_F(ConversionEndToEnd, AStereoReencodeEndedAsItStartsFailsTheConversionAndTheOriginalStays) {
   expectEndedToolFails("*ff.mp4*", "0", "Unable to add audio track 0: ffmpeg ended with status 255",
-                       "s of the source's 8.0 s");
+                       "s of its source's 8.0 s");
 }
 
 TEST_F(ConversionEndToEnd, AWorkFolderThatFillsDuringTheSoundFailsTheConversionAndTheOriginalStays) {
@@ -1237,15 +1291,8 @@ TEST_F(ConversionEndToEnd, ARecordingCutMidGOPLosesOnlyItsUndecodableStartAndCou
   const qsizetype cut = whole.size() * 15 / 100 / 188 * 188;
   source = test::writeFile(sources + "/Recording.ts", whole.mid(cut));
   QFile::remove(full);
-  media = test::probed(source);
-  media->setMediatype(MediaType::Movie);
-  media->setSeriesname("Recording");
-  media->setConversionFormat(ConversionFormat::HDOnly);
-  QList<AudioTrack> audio = media->AudioTracks();
-  ASSERT_EQ(audio.size(), 1);
-  audio[0].setSelected(true);
-  audio[0].setIsDefault(true);
-  media->setAudioTracks(audio);
+  probeMovie("Recording");
+  ASSERT_FALSE(HasFatalFailure());
   const auto videoSeconds = [](const QString& path) {
     return test::runCommand("ffprobe", {"-v", "quiet", "-select_streams", "v:0", "-show_entries",
                                         "stream=duration", "-of", "csv=p=0", path})
@@ -1282,4 +1329,71 @@ TEST_F(ConversionEndToEnd, AJoinLastsAsLongAsItsPartsTogether) {
   EXPECT_NEAR(seconds.trimmed().toDouble(), 6.0, 0.3) << seconds.toStdString();
   EXPECT_TRUE(media->conversionfinished());
   EXPECT_EQ(trashed(), QStringList({"Episode.mkv"}));
+}
+
+namespace {
+
+double secondsOf(const QString& path, const QStringList& selection) {
+  return test::runCommand("ffprobe",
+                          QStringList{"-v", "quiet"} + selection + QStringList{"-of", "csv=p=0", path})
+      .output.split('\n')
+      .first()
+      .trimmed()
+      .toDouble();
+}
+
+}  // namespace
+
+// A subtitle file as Windows Notepad saves "Unicode" (UTF-16 with a byte-order mark and CR LF),
+// one cue of it long after the 3-second picture: the track is there, and ends with the picture.
+TEST_F(ConversionEndToEnd, AUTF16SubtitleIsKeptAndEndsWithThePicture) {
+  ScopedSettings s{{"TVShowDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  const QString text =
+      QString(kSubRip).replace("\n", "\r\n") + "3\r\n00:01:30,000 --> 00:01:32,000\r\nLate\r\n";
+  QByteArray utf16("\xff\xfe");
+  for (const QChar c : text) utf16 += char(c.unicode() & 0xff) + QByteArray(1, char(c.unicode() >> 8));
+  makeEpisode("Episode", 3, utf16);
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  const QList<Stream> streams = streamsOf(output);
+  ASSERT_EQ(streams.size(), 5) << describe(streams).toStdString();
+  EXPECT_EQ(streams[4].codec, "mov_text");
+  const QByteArray cues =
+      test::runCommand("ffmpeg", {"-v", "error", "-i", output, "-map", "0:s:0", "-f", "srt", "-"}).output;
+  EXPECT_TRUE(cues.contains("Hello there")) << cues.toStdString();
+  EXPECT_FALSE(cues.contains("Late")) << cues.toStdString();
+  const double picture = secondsOf(output, {"-select_streams", "v:0", "-show_entries", "stream=duration"});
+  EXPECT_NEAR(picture, 3.0, 0.3);
+  EXPECT_LE(secondsOf(output, {"-show_entries", "format=duration"}), picture + 0.2);
+}
+
+// A chosen subtitle that cannot become a track fails the conversion with its reason, as a
+// chosen audio track does; nothing is placed and the original stays.
+TEST_F(ConversionEndToEnd, AChosenSubtitleThatCannotBeAddedFailsTheConversion) {
+  ScopedSettings s{{"TVShowDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  makeEpisode("Episode", 3, "these are no subtitles\njust words\n");
+  const QByteArray original = test::readFile(source);
+  const BCError result = convert();
+  EXPECT_EQ(result.Code(), ConversionCode::SubtitleTrack);
+  expectFailedAndUntouched(result, original,
+                           "Unable to add subtitle track 0: no timed text could be made of");
+}
+
+// A recording whose sound stops 3 s before its picture is whole: each output track is held to
+// its own source track, and a track that lost part of its source still fails.
+TEST_F(ConversionEndToEnd, ASourceWhoseSoundEndsEarlyConvertsWhole) {
+  ScopedSettings s{{"MovieDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  source = sources + "/Clip.mkv";
+  test::makeMedia(source, {"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=6", "-f", "lavfi",
+                           "-i", "sine=frequency=440:sample_rate=48000:duration=3", "-c:v", "libx264",
+                           "-preset", "ultrafast", "-c:a", "aac"});
+  probeMovie("Clip");
+  ASSERT_FALSE(HasFatalFailure());
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_NEAR(secondsOf(output, {"-select_streams", "v:0", "-show_entries", "stream=duration"}), 6.0, 0.3);
+  EXPECT_NEAR(secondsOf(output, {"-select_streams", "a:0", "-show_entries", "stream=duration"}), 3.0, 0.3);
+  EXPECT_TRUE(media->conversionfinished());
 }

@@ -49,7 +49,7 @@ QList<int> eventFrames(const Case& c) {
   return frames;
 }
 
-// Noisy black (an encoder must have something to keep) with one white frame at each event,
+// Noisy black (an encoder must have something to keep) with white frames at each event,
 // and stereo silence with a 1 kHz tone from each event on for 0.2 s; the audio starts
 // `shift` seconds after the picture (before it when negative).
 void makeFlashAndBeep(const QString& path, const Case& c) {
@@ -57,8 +57,10 @@ void makeFlashAndBeep(const QString& path, const Case& c) {
   const QString size =
       QLatin1String(c.video) == "mpeg2" ? QStringLiteral("720x576") : QStringLiteral("320x240");
   QStringList flashes, tones;
+  // A flash lasts at least 40 ms, so that a lower output rate cannot drop all of it.
+  const int flashFrames = std::max(1, int(std::lround(double(c.rateNum) / c.rateDen / 25)));
   for (int n : eventFrames(c)) {
-    flashes << QStringLiteral("eq(n,%1)").arg(n);
+    flashes << QStringLiteral("between(n,%1,%2)").arg(n).arg(n + flashFrames - 1);
     // In the audio's own time the tone comes `shift` seconds earlier.
     const double at = double(n) * c.rateDen / c.rateNum - c.shift;
     tones << QStringLiteral("between(t,%1,%2)").arg(at, 0, 'f', 6).arg(at + 0.2, 0, 'f', 6);
@@ -246,6 +248,12 @@ const Case kCases[] = {
     {"CutH264Ac3", "ts", "h264b", "ac3", 25, 1, 0, 7, true, false},
     {"CutH264Ac3PictureCopied", "ts", "h264b", "ac3", 25, 1, 0, 7, true, true},
     {"CutMpeg2Mp2", "ts", "mpeg2", "mp2", 25, 1, 0, 7, true, false},
+    // Brought to the NTSC rate of the default settings: frames go or repeat evenly, the
+    // picture stays where it was against the sound.
+    {"Ts50Ac3", "ts", "h264", "ac3", 50, 1, 0, 3, false, false},
+    {"CutTs50Ac3", "ts", "h264b", "ac3", 50, 1, 0, 7, true, false},
+    {"Ts5994Ac3", "ts", "h264", "ac3", 60000, 1001, 0, 3, false, false},
+    {"Mkv24Aac", "mkv", "h264", "aac", 24, 1, 0, 3, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(EachSource, AudioSync, testing::ValuesIn(kCases),

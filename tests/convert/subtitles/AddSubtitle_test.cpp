@@ -29,10 +29,11 @@ struct Output {
     video.setHeight(240);
     media->setMyvideotrack(video);
   }
-  void add(const QString& name, const QString& language, bool enabled, const Reporter& log = nullptr,
-           const BCStringEncoding& encoding = UTF8Encoding()) {
-    AddSubtitle(paths::toolPath(tools::kMP4Box), enabled, media, name, language, folder, path, false, {},
-                encoding, log);
+  std::optional<QString> add(const QString& name, const QString& language, bool enabled,
+                             const Reporter& log = nullptr,
+                             const BCStringEncoding& encoding = UTF8Encoding()) {
+    return AddSubtitle(paths::toolPath(tools::kMP4Box), enabled, media, name, language, folder, path, false,
+                       {}, encoding, log);
   }
 };
 
@@ -206,15 +207,87 @@ TEST(AddSubtitle, SubRipAndASSBecomeTimedTextTracksOnlyTheFirstEnabled) {
                   .toUtf8()));
 }
 
-TEST(AddSubtitle, NothingIsAddedForAMissingFileOrOneWithoutCues) {
+TEST(AddSubtitle, AMissingFileOrOneWithoutCuesIsNotAddedAndSaysWhy) {
   test::ScopedSettings settings{};
   Output out;
   test::CapturedLog log;
-  out.add("subtitle0.sub", "English", true, log.reporter);
+  EXPECT_EQ(out.add("subtitle0.sub", "English", true, log.reporter),
+            "the subtitle file " + out.folder + "/subtitle0.sub is missing");
   EXPECT_TRUE(
       log.text().contains("AddSubtitle called for missing subtitle file : " + out.folder + "/subtitle0.sub"));
   test::writeFile(out.folder + "/subtitle1.ass", "[Script Info]\n\n[Events]\n");
-  out.add("subtitle1.ass", "French", true, log.reporter);
+  EXPECT_TRUE(out.add("subtitle1.ass", "French", true, log.reporter)
+                  .value_or("")
+                  .startsWith("no timed text could be made of subtitle1.ass"));
   EXPECT_EQ(test::readFile(out.folder + "/subtitle1.sub"), "");
+  // Text MP4Box cannot read as SubRip: its own reason.
+  test::writeFile(out.folder + "/subtitle2.sub", "just some words\nand more\n");
+  EXPECT_TRUE(out.add("subtitle2.sub", "French", true, log.reporter)
+                  .value_or("")
+                  .startsWith("no timed text could be made of subtitle2.sub"));
   EXPECT_EQ(test::streamSummary(out.path), (QStringList{"video h264 und", "audio aac und"}));
+}
+
+// What Windows editors save as "Unicode" and its relatives: line feeds two or four bytes wide.
+TEST(AddSubtitle, UTF16AndUTF32FilesAreReadWhole) {
+  test::ScopedSettings settings{};
+  const QString text = QStringLiteral("Grüße aus Αθήνα");
+  const QByteArray utf8 = "1\r\n00:00:00,200 --> 00:00:01,500\r\n" + text.toUtf8() + "\r\n\r\n";
+  const struct {
+    const char* id;
+    const char* iconv;  // the bytes, with a byte-order mark written by hand where iconv writes none
+    QByteArray mark;
+    const char* recorded;  // the encoding the probe recorded
+  } cases[] = {
+      {"UTF-16 little-endian with a mark", "UTF-16LE", "\xff\xfe", "UTF 8"},
+      {"UTF-16 big-endian with a mark", "UTF-16BE", "\xfe\xff", "ISO Latin 1"},
+      {"UTF-32 little-endian with a mark", "UTF-32LE", QByteArray("\xff\xfe\0\0", 4), "ISO Latin 1"},
+      {"UTF-32 big-endian with a mark", "UTF-32BE", QByteArray("\0\0\xfe\xff", 4), "ISO Latin 1"},
+  };
+  for (const auto& c : cases) {
+    Output out;
+    const QString plain = test::writeFile(out.folder + "/plain.txt", utf8);
+    const test::CommandResult encoded = test::runCommand("iconv", {"-f", "UTF-8", "-t", c.iconv, plain});
+    ASSERT_EQ(encoded.exitCode, 0) << c.id;
+    test::writeFile(out.folder + "/subtitle0.sub", c.mark + encoded.output);
+    test::CapturedLog log;
+    EXPECT_EQ(out.add("subtitle0.sub", "German", true, log.reporter, EncodingForName(c.recorded)),
+              std::nullopt)
+        << c.id << "\n"
+        << log.text().toStdString();
+    EXPECT_EQ(cueTexts(out.path), QStringList{text}) << c.id;
+  }
+}
+
+// A 2 s picture: a cue after its end is left out and one across it ends with it, so the
+// file lasts as long as its picture.
+TEST(AddSubtitle, CuesEndWithThePicture) {
+  test::ScopedSettings settings{};
+  for (const QString name : {"subtitle0.sub", "subtitle0.ass"}) {
+    Output out;
+    if (name.endsWith("sub"))
+      test::writeFile(
+          out.folder + "/" + name,
+          "1\n00:00:00,500 --> 00:00:01,000\nEarly\n\n2\n00:00:01,500 --> 00:00:04,000\nAcross\n\n"
+          "3\n00:01:30,000 --> 00:01:32,000\nLate\n");
+    else
+      test::writeFile(out.folder + "/" + name,
+                      "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, Effect, "
+                      "Text\nDialogue: 0,0:00:00.50,0:00:01.00,Default,,0,0,0,,Early\n"
+                      "Dialogue: 0,0:00:01.50,0:00:04.00,Default,,0,0,0,,Across\n"
+                      "Dialogue: 0,0:01:30.00,0:01:32.00,Default,,0,0,0,,Late\n");
+    ASSERT_EQ(out.add(name, "English", true), std::nullopt) << name.toStdString();
+    EXPECT_EQ(cueTexts(out.path), (QStringList{"Early", "Across"})) << name.toStdString();
+    const double picture =
+        test::runCommand("ffprobe", {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                     "stream=duration", "-of", "csv=p=0", out.path})
+            .output.trimmed()
+            .toDouble();
+    const double whole = test::runCommand("ffprobe", {"-v", "error", "-show_entries", "format=duration",
+                                                      "-of", "csv=p=0", out.path})
+                             .output.trimmed()
+                             .toDouble();
+    EXPECT_GT(picture, 1.5);
+    EXPECT_LE(whole, picture + 0.1) << name.toStdString();
+  }
 }
