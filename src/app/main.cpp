@@ -84,6 +84,10 @@ int main(int argc, char** argv) {
   // A second launch hands its paths to the running instance and ends.
   zuvo::HandOverService handOver;
   if (handOver.claim() == zuvo::HandOverService::Claim::Taken) {
+    if (!handOver.refusal().isEmpty()) {
+      std::fprintf(stderr, "zuvo: %s\n", handOver.refusal().toLocal8Bit().constData());
+      return 1;
+    }
     if (handOver.handOverToRunningInstance(opened, service)) return 0;
     std::fprintf(stderr, "zuvo: Zuvo is already running, and did not answer\n");
     return 1;

@@ -10,7 +10,9 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
+#include <QThreadPool>
 
+#include "platform/FileIdentity.h"
 #include "platform/Paths.h"
 
 namespace zuvo::placedoutputs {
@@ -20,23 +22,83 @@ const QString kPath = QStringLiteral("path");
 const QString kSize = QStringLiteral("size");
 const QString kModified = QStringLiteral("modified");  // milliseconds since the epoch
 const QString kTold = QStringLiteral("told");
+const QString kDevice = QStringLiteral("device");
+const QString kInode = QStringLiteral("inode");
+const QString kForgotten = QStringLiteral("forgotten");
+
+// The journal is folded into the record once it holds this many lines, or as many as the
+// record held outputs at the last fold: placing one output then costs the same however
+// many came before.
+constexpr qint64 kLeastFold = 256;
+
+using FileId = QPair<quint64, quint64>;  // device and inode
 
 struct Output {
+  QString path;  // canonical
+  FileId id;
   qint64 size = 0;
   qint64 modified = 0;
   bool told = false;
 };
 
 struct Record {
+  // The outputs in memory; held only for look-ups and changes there, never for the disk.
   QMutex lock;
-  QString file;  // the record of the support folder it was read from
-  QHash<QString, Output> outputs;
-  QSet<QString> expected;
+  // The record's files: one writer at a time. Taken before `lock`, never while holding it.
+  QMutex writing;
+  QString file;                    // the record of the support folder it was read from
+  QHash<QString, Output> outputs;  // by canonical path
+  QHash<FileId, QString> byId;
+  QSet<QString> expected;  // canonical locations
+  qint64 journalLines = 0;
+  qint64 folded = 0;  // outputs at the last fold
+  bool troubleTold = false;
+  TroubleHandler trouble;
 };
 
 Record& record() {
   static Record instance;
   return instance;
+}
+
+QString journalOf(const QString& file) {
+  return file.chopped(int(qstrlen(".json"))) + QStringLiteral(".journal");
+}
+
+QJsonObject toJson(const Output& output) {
+  return QJsonObject{{kPath, output.path},
+                     {kSize, output.size},
+                     {kModified, output.modified},
+                     {kTold, output.told},
+                     {kDevice, qint64(output.id.first)},
+                     {kInode, qint64(output.id.second)}};
+}
+
+void insert(Record& r, const Output& output) {
+  if (const auto old = r.outputs.constFind(output.path); old != r.outputs.constEnd()) r.byId.remove(old->id);
+  r.outputs.insert(output.path, output);
+  if (output.id != FileId()) r.byId.insert(output.id, output.path);
+}
+
+void removePath(Record& r, const QString& path) {
+  if (const auto old = r.outputs.constFind(path); old != r.outputs.constEnd()) {
+    if (r.byId.value(old->id) == path) r.byId.remove(old->id);
+    r.outputs.erase(old);
+  }
+}
+
+// One line of the record or of its journal.
+void take(Record& r, const QJsonObject& line) {
+  const QString path = line.value(kPath).toString();
+  if (path.isEmpty()) return;
+  if (line.value(kForgotten).toBool()) {
+    removePath(r, path);
+    return;
+  }
+  insert(
+      r,
+      Output{path, FileId(quint64(line.value(kDevice).toInteger()), quint64(line.value(kInode).toInteger())),
+             line.value(kSize).toInteger(), line.value(kModified).toInteger(), line.value(kTold).toBool()});
 }
 
 // The record of the current support folder, read at its first use. Call with the lock held.
@@ -46,88 +108,218 @@ Record& current() {
   if (file == r.file) return r;
   r.file = file;
   r.outputs.clear();
+  r.byId.clear();
   r.expected.clear();
-  QFile stored(file);
-  if (!stored.open(QIODevice::ReadOnly)) return r;
+  r.journalLines = 0;
+  r.folded = 0;
+  r.troubleTold = false;
   // A damaged record forgets what it held: at worst an output is converted once more.
-  for (const QJsonValue& value : QJsonDocument::fromJson(stored.readAll()).array()) {
-    const QJsonObject output = value.toObject();
-    const QString path = output.value(kPath).toString();
-    if (!path.isEmpty())
-      r.outputs.insert(path, Output{output.value(kSize).toInteger(), output.value(kModified).toInteger(),
-                                    output.value(kTold).toBool()});
-  }
+  QFile stored(file);
+  if (stored.open(QIODevice::ReadOnly))
+    for (const QJsonValue& value : QJsonDocument::fromJson(stored.readAll()).array())
+      take(r, value.toObject());
+  // A line torn by a crash is the last, and only it is lost.
+  QFile journal(journalOf(file));
+  if (journal.open(QIODevice::ReadOnly))
+    for (const QByteArray& line : journal.readAll().split('\n')) {
+      if (line.isEmpty()) continue;
+      ++r.journalLines;
+      take(r, QJsonDocument::fromJson(line).object());
+    }
   return r;
 }
 
-// Written whole or not at all; outputs no longer there are left out.
-void save(Record& r) {
-  QJsonArray outputs;
-  for (auto it = r.outputs.begin(); it != r.outputs.end();) {
-    if (!QFileInfo(it.key()).isFile()) {
-      it = r.outputs.erase(it);
-      continue;
-    }
-    outputs.append(
-        QJsonObject{{kPath, it.key()}, {kSize, it->size}, {kModified, it->modified}, {kTold, it->told}});
-    ++it;
+// Tells once per run that the record cannot be kept. Call with `writing` held.
+void troubled(Record& r, const QString& file, const QString& why) {
+  TroubleHandler tell;
+  {
+    const QMutexLocker locker(&r.lock);
+    if (r.troubleTold) return;
+    r.troubleTold = true;
+    tell = r.trouble;
   }
-  QDir().mkpath(QFileInfo(r.file).path());
-  QSaveFile file(r.file);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(QJsonDocument(outputs).toJson(QJsonDocument::Compact));
-  file.commit();
+  if (tell)
+    tell(QStringLiteral("Zuvo cannot remember the files it placed: %1 cannot be written (%2). Its outputs "
+                        "in a watched folder may be taken as new sources after a restart.")
+             .arg(file, why));
+}
+
+// Writes the whole record, leaving out outputs no longer there, and empties the journal.
+// Call with `writing` held; the outputs are copied, so the look-ups go on meanwhile.
+void fold(Record& r) {
+  QString file;
+  QHash<QString, Output> outputs;
+  {
+    const QMutexLocker locker(&r.lock);
+    file = r.file;
+    outputs = r.outputs;
+  }
+  QJsonArray kept;
+  QStringList gone;
+  for (const Output& output : std::as_const(outputs)) {
+    if (QFileInfo(output.path).isFile())
+      kept.append(toJson(output));
+    else
+      gone << output.path;
+  }
+  QDir().mkpath(QFileInfo(file).path());
+  QSaveFile saved(file);
+  if (!saved.open(QIODevice::WriteOnly) ||
+      saved.write(QJsonDocument(kept).toJson(QJsonDocument::Compact)) < 0 || !saved.commit()) {
+    troubled(r, file, saved.errorString());
+    return;
+  }
+  QFile::resize(journalOf(file), 0);
+  const QMutexLocker locker(&r.lock);
+  if (r.file != file) return;
+  r.journalLines = 0;
+  for (const QString& path : std::as_const(gone))
+    if (!QFileInfo(path).isFile()) removePath(r, path);
+  r.folded = r.outputs.size();
+}
+
+// Adds `line` to the journal; folds the journal into the record when it has grown as
+// large. Call with `writing` held.
+void append(Record& r, const QString& file, const QJsonObject& line) {
+  QDir().mkpath(QFileInfo(file).path());
+  QFile journal(journalOf(file));
+  const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+  if (!journal.open(QIODevice::WriteOnly | QIODevice::Append) || journal.write(bytes) != bytes.size() ||
+      !journal.flush()) {
+    troubled(r, journal.fileName(), journal.errorString());
+    return;
+  }
+  journal.close();
+  bool folding = false;
+  {
+    const QMutexLocker locker(&r.lock);
+    if (r.file != file) return;
+    folding = ++r.journalLines >= std::max(kLeastFold, r.folded);
+  }
+  // The record itself may be what cannot be written: the journal still holds everything.
+  if (folding || !QFileInfo(file).isFile()) fold(r);
+}
+
+std::optional<FileIdentity> identify(const QString& path) { return fileIdentity(path); }
+
+// Writes the GUI thread's lines, one at a time.
+QThreadPool& toldWriter() {
+  static QThreadPool* pool = [] {
+    auto* made = new QThreadPool;
+    made->setMaxThreadCount(1);
+    return made;
+  }();
+  return *pool;
+}
+
+const Output* find(const Record& r, const FileIdentity& file) {
+  if (const auto path = r.byId.constFind(FileId(file.device, file.inode)); path != r.byId.constEnd())
+    if (const auto output = r.outputs.constFind(*path);
+        output != r.outputs.constEnd() && isStillFile(output->path, file.device, file.inode))
+      return &*output;
+  const auto output = r.outputs.constFind(file.canonicalPath);
+  return output != r.outputs.constEnd() ? &*output : nullptr;
 }
 
 }  // namespace
 
-void expect(const QString& path) {
+void setTroubleHandler(TroubleHandler handler) {
   Record& r = record();
   const QMutexLocker locker(&r.lock);
-  current().expected.insert(path);
+  r.trouble = std::move(handler);
+}
+
+void expect(const QString& path) {
+  const QString location = canonicalLocation(path);
+  Record& r = record();
+  const QMutexLocker locker(&r.lock);
+  current().expected.insert(location);
 }
 
 void remember(const QString& path) {
-  const QFileInfo placed(path);
+  const std::optional<FileIdentity> placed = identify(path);
+  const QString location = canonicalLocation(path);
   Record& r = record();
-  const QMutexLocker locker(&r.lock);
-  Record& now = current();
-  now.expected.remove(path);
-  if (!placed.isFile()) return;
-  Output& output = now.outputs[path];
-  output.size = placed.size();
-  output.modified = placed.lastModified().toMSecsSinceEpoch();
-  save(now);
+  const QMutexLocker writing(&r.writing);
+  Output output;
+  QString file;
+  {
+    const QMutexLocker locker(&r.lock);
+    Record& now = current();
+    now.expected.remove(location);
+    if (!placed || !QFileInfo(placed->canonicalPath).isFile()) return;
+    output =
+        Output{placed->canonicalPath, FileId(placed->device, placed->inode), placed->size, placed->modified};
+    if (const auto old = now.outputs.constFind(output.path);
+        old != now.outputs.constEnd() && old->id == output.id && old->size == output.size &&
+        old->modified == output.modified)
+      output.told = old->told;
+    insert(now, output);
+    file = now.file;
+  }
+  append(r, file, toJson(output));
 }
 
 void forget(const QString& path) {
+  const std::optional<FileIdentity> there = identify(path);
+  const QString location = canonicalLocation(path);
   Record& r = record();
-  const QMutexLocker locker(&r.lock);
-  Record& now = current();
-  now.expected.remove(path);
-  if (now.outputs.remove(path) > 0) save(now);
+  const QMutexLocker writing(&r.writing);
+  QStringList forgotten;
+  QString file;
+  {
+    const QMutexLocker locker(&r.lock);
+    Record& now = current();
+    now.expected.remove(location);
+    if (there)
+      if (const Output* output = find(now, *there)) forgotten << output->path;
+    if (now.outputs.contains(location) && !forgotten.contains(location)) forgotten << location;
+    for (const QString& gone : std::as_const(forgotten)) removePath(now, gone);
+    file = now.file;
+  }
+  for (const QString& gone : std::as_const(forgotten))
+    append(r, file, QJsonObject{{kPath, gone}, {kForgotten, true}});
 }
 
 bool isPlaced(const QString& path, qint64 size, const QDateTime& modified) {
+  const std::optional<FileIdentity> file = identify(path);
+  const QString location = canonicalLocation(path);
   Record& r = record();
   const QMutexLocker locker(&r.lock);
   const Record& now = current();
-  if (now.expected.contains(path)) return true;
-  const auto found = now.outputs.constFind(path);
-  return found != now.outputs.constEnd() && found->size == size &&
-         found->modified == modified.toMSecsSinceEpoch();
+  if (now.expected.contains(location) || (file && now.expected.contains(file->canonicalPath))) return true;
+  if (!file) return false;
+  const Output* output = find(now, *file);
+  return output && output->size == size && output->modified == modified.toMSecsSinceEpoch();
 }
 
 bool firstTimeTold(const QString& path) {
+  const std::optional<FileIdentity> file = identify(path);
+  const QString location = canonicalLocation(path);
   Record& r = record();
-  const QMutexLocker locker(&r.lock);
-  Record& now = current();
-  const auto found = now.outputs.find(path);
-  if (found == now.outputs.end()) return !now.expected.contains(path);
-  if (found->told) return false;
-  found->told = true;
-  save(now);
+  QJsonObject line;
+  QString recordFile;
+  {
+    const QMutexLocker locker(&r.lock);
+    Record& now = current();
+    const Output* found = file ? find(now, *file) : nullptr;
+    if (!found) return !now.expected.contains(location);
+    if (found->told) return false;
+    Output& output = now.outputs[found->path];
+    output.told = true;
+    line = toJson(output);
+    recordFile = now.file;
+  }
+  // Asked on the GUI thread: the line is written on a thread of its own, which may wait for a
+  // fold. Lost in a crash, the output is named to the user once more.
+  toldWriter().start([line, recordFile] {
+    Record& r = record();
+    const QMutexLocker writing(&r.writing);
+    append(r, recordFile, line);
+  });
   return true;
 }
+
+void waitForWrites() { toldWriter().waitForDone(); }
 
 }  // namespace zuvo::placedoutputs

@@ -22,10 +22,17 @@ void remember(const QString& path);
 // Nothing was placed at `path` after all.
 void forget(const QString& path);
 
+// Told, once per run and on the thread that failed to write, that the record cannot be
+// kept and why.
+using TroubleHandler = std::function<void(const QString& text)>;
+void setTroubleHandler(TroubleHandler handler);
+
 // True when the file at `path`, of that size and modification time, is an output of ours.
 bool isPlaced(const QString& path, qint64 size, const QDateTime& modified);
 // True the first time it is asked about the output at `path` (ever, while it stays as
 // placed): the user is told once, not at every scan.
 bool firstTimeTold(const QString& path);
+// Returns once what firstTimeTold() noted is written.
+void waitForWrites();
 
 }  // namespace zuvo::placedoutputs

@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QCryptographicHash>
@@ -16,7 +19,11 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
+#include <cstdio>
+#include <memory>
+#include <optional>
 #include <utility>
 
 #include "platform/Paths.h"
@@ -28,23 +35,87 @@ const QString kInterface = QStringLiteral("org.zuvo.Zuvo");
 // The running instance may be in the middle of its start-up waits (the news download,
 // the helper): it answers once its events flow again.
 constexpr int kCallTimeoutMs = 60000;
-// Two launches at once: the one holding the lock listens a moment after taking it.
+// Two launches at once: the one holding the lock listens a moment after taking it. A busy
+// instance is asked again within the same time.
 constexpr int kConnectTriesMs = 5000;
 constexpr char kTaken = '1';
+constexpr char kBusy = '0';  // too many connections: ask again in a moment
+// A launch's paths fit in its command line, a few megabytes at most; a message larger than
+// this is nobody's hand-over.
+constexpr quint32 kMostMessageBytes = 16 * 1024 * 1024;
+// A hand-over is written at once: a connection that has not delivered its message in this
+// time is closed, and no more than this many are served at a time.
+constexpr int kConnectionDeadlineMs = 2000;
+constexpr int kMostConnections = 8;
 
-// The local socket of the profile: one per support folder, in the user's runtime folder
-// when there is one.
-QString localServerName() {
-  const QByteArray hash = QCryptographicHash::hash(QFile::encodeName(paths::applicationSupportFolder()),
-                                                   QCryptographicHash::Sha256)
-                              .toHex()
-                              .left(24);
-  const QString name = QStringLiteral("zuvo-") + QString::fromLatin1(hash);
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  return !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime + u'/' + name : name;
+uid_t ownUser() { return ::geteuid(); }
+
+// True when `folder` is a real folder (not a link) of this user's that nobody else can
+// enter, made so when it is this user's own; `why` says otherwise.
+bool isPrivateFolder(const QString& folder, QString* why) {
+  const QByteArray name = QFile::encodeName(folder);
+  struct stat status {};
+  if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
+    *why = QStringLiteral("The folder %1 for Zuvo's hand-over is not a folder").arg(folder);
+    return false;
+  }
+  if (status.st_uid != ownUser()) {
+    *why = QStringLiteral("The folder %1 belongs to another user: Zuvo does not hand files over through it")
+               .arg(folder);
+    return false;
+  }
+  if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+    *why = QStringLiteral("The folder %1 is open to other users and cannot be closed").arg(folder);
+    return false;
+  }
+  return true;
 }
 
+// A private folder `folder`, made when missing.
+bool privateFolder(const QString& folder, QString* why) {
+  ::mkdir(QFile::encodeName(folder).constData(), 0700);
+  return isPrivateFolder(folder, why);
+}
+
+// The socket of the profile: one per support folder, in a folder only this user can enter.
+// That is the user's runtime folder when there is one, else a folder of the user's own in
+// the temporary folder; when another user holds that name, a folder in the profile itself.
+// Empty when there is none; `why` then says why.
+QString handOverSocket(QString* why) {
+  const QString name = handOverSocketName(paths::applicationSupportFolder());
+  QString refused;
+  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  if (!runtime.isEmpty() && isPrivateFolder(runtime, &refused)) return runtime + u'/' + name;
+  const QString temporary = QDir::tempPath() + QStringLiteral("/zuvo-") + QString::number(ownUser());
+  if (privateFolder(temporary, &refused)) return temporary + u'/' + name;
+  *why = refused;
+  QString second;
+  const QString profile = paths::applicationSupportFolder() + QStringLiteral("/run");
+  QDir().mkpath(paths::applicationSupportFolder());
+  const QString socket = profile + u'/' + name;
+  if (privateFolder(profile, &second) &&
+      QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)))
+    return socket;
+  return {};
+}
+
+// The user a connected local socket's other end runs as.
+std::optional<uid_t> peerUser(qintptr descriptor) {
+  ucred credentials{};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
+  return credentials.uid;
+}
+
+void tell(const QString& text) { std::fprintf(stderr, "zuvo: %s\n", text.toLocal8Bit().constData()); }
+
 }  // namespace
+
+QString handOverSocketName(const QString& supportFolder) {
+  const QByteArray hash =
+      QCryptographicHash::hash(QFile::encodeName(supportFolder), QCryptographicHash::Sha256).toHex().left(24);
+  return QStringLiteral("zuvo-") + QString::fromLatin1(hash);
+}
 
 HandOverService::HandOverService(QObject* parent) : QObject(parent) {}
 
@@ -60,10 +131,17 @@ void HandOverService::setReceiver(Receiver receive) {
 bool HandOverService::lockProfile() {
   const QString folder = paths::applicationSupportFolder();
   QDir().mkpath(folder);
+  const QString lock = folder + u'/' + QLatin1String(kProfileLockName);
+  // Another user's lock is not ours to take, nor to leave: the profile is not started.
+  struct stat status {};
+  if (::lstat(QFile::encodeName(lock).constData(), &status) == 0 && status.st_uid != ownUser()) {
+    refusal_ =
+        QStringLiteral("The lock %1 belongs to another user: Zuvo does not start on this profile").arg(lock);
+    return false;
+  }
   // The kernel lets go of the lock when the holder ends, however it ends: a lock file
   // left behind by a crash holds nothing.
-  const int fd = ::open(QFile::encodeName(folder + u'/' + QLatin1String(kProfileLockName)).constData(),
-                        O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  const int fd = ::open(QFile::encodeName(lock).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return true;  // a folder that takes no lock cannot be shared either
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
     lockFd_ = fd;
@@ -75,25 +153,76 @@ bool HandOverService::lockProfile() {
 }
 
 void HandOverService::listenLocally() {
+  QString why;
+  const QString name = handOverSocket(&why);
+  if (!why.isEmpty()) tell(why);
+  if (name.isEmpty()) return;
+  struct stat status {};
+  if (::lstat(QFile::encodeName(name).constData(), &status) == 0 && status.st_uid != ownUser()) {
+    tell(QStringLiteral("The socket %1 belongs to another user: later launches cannot hand files over")
+             .arg(name));
+    return;
+  }
   server_ = new QLocalServer(this);
   server_->setSocketOptions(QLocalServer::UserAccessOption);
-  const QString name = localServerName();
   // Holding the lock, whatever socket is there is a dead instance's.
   QLocalServer::removeServer(name);
-  if (!server_->listen(name)) return;
+  if (!server_->listen(name)) {
+    tell(QStringLiteral("Zuvo cannot listen at %1 (%2): later launches cannot hand files over")
+             .arg(name, server_->errorString()));
+    return;
+  }
   connect(server_, &QLocalServer::newConnection, this, [this] { serve(); });
 }
 
 void HandOverService::serve() {
   while (QLocalSocket* socket = server_->nextPendingConnection()) {
     connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-    connect(socket, &QLocalSocket::readyRead, socket, [this, socket] {
-      QDataStream in(socket);
-      in.startTransaction();
+    const std::optional<uid_t> peer = peerUser(socket->socketDescriptor());
+    if (!peer || *peer != ownUser()) {
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    if (connections_ >= kMostConnections) {
+      // A hand-over of this user's asks again in a moment.
+      socket->write(&kBusy, 1);
+      socket->flush();
+      socket->abort();
+      socket->deleteLater();
+      continue;
+    }
+    ++connections_;
+    connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    QTimer::singleShot(kConnectionDeadlineMs, socket, [socket] { socket->abort(); });
+    // The length first, then the message, read as it comes and parsed once whole.
+    struct Incoming {
+      qint64 size = -1;
+      QByteArray bytes;
+    };
+    auto message = std::make_shared<Incoming>();
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, message] {
+      if (message->size < 0) {
+        if (socket->bytesAvailable() < qint64(sizeof(quint32))) return;
+        quint32 size = 0;
+        QDataStream(socket->read(sizeof(quint32))) >> size;
+        if (size == 0 || size > kMostMessageBytes) {
+          socket->abort();
+          return;
+        }
+        message->size = size;
+        message->bytes.reserve(qsizetype(size));
+      }
+      message->bytes.append(socket->read(message->size - message->bytes.size()));
+      if (message->bytes.size() < message->size) return;
+      QDataStream in(message->bytes);
       QStringList paths;
       bool service = false;
       in >> paths >> service;
-      if (!in.commitTransaction()) return;  // the rest is on its way
+      if (in.status() != QDataStream::Ok) {
+        socket->abort();
+        return;
+      }
       OpenFiles(paths, service);
       socket->write(&kTaken, 1);
       socket->flush();
@@ -142,27 +271,58 @@ bool HandOverService::handOverToRunningInstance(const QStringList& paths, bool s
     const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, kCallTimeoutMs);
     return reply.type() == QDBusMessage::ReplyMessage;
   }
-  QLocalSocket socket;
-  QElapsedTimer trying;
-  trying.start();
-  for (;;) {
-    socket.connectToServer(localServerName());
-    if (socket.waitForConnected(1000)) break;
-    if (trying.elapsed() > kConnectTriesMs) return false;
-    QThread::msleep(100);
-  }
+  QString why;
+  const QString name = handOverSocket(&why);
+  if (!why.isEmpty()) tell(why);
+  if (name.isEmpty()) return false;
   QByteArray message;
   QDataStream out(&message, QIODevice::WriteOnly);
   out << paths << service;
-  socket.write(message);
-  if (!socket.waitForBytesWritten(kCallTimeoutMs)) return false;
-  QElapsedTimer waiting;
-  waiting.start();
-  while (socket.bytesAvailable() < 1 && waiting.elapsed() < kCallTimeoutMs)
-    if (!socket.waitForReadyRead(int(kCallTimeoutMs - waiting.elapsed())) &&
-        socket.state() != QLocalSocket::ConnectedState)
-      break;
-  return socket.read(1) == QByteArray(1, kTaken);
+  if (message.size() > qsizetype(kMostMessageBytes)) {
+    tell(QStringLiteral("Too many paths to hand over at once"));
+    return false;
+  }
+  QByteArray framed;
+  QDataStream(&framed, QIODevice::WriteOnly) << quint32(message.size());
+  framed += message;
+  QElapsedTimer trying;
+  trying.start();
+  for (;;) {
+    QLocalSocket socket;
+    struct stat status {};
+    if (::lstat(QFile::encodeName(name).constData(), &status) == 0 && status.st_uid != ownUser()) {
+      tell(QStringLiteral("The socket %1 belongs to another user: nothing is handed over through it")
+               .arg(name));
+      return false;
+    }
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(1000)) {
+      if (trying.elapsed() > kConnectTriesMs) return false;
+      QThread::msleep(100);
+      continue;
+    }
+    // Only this user's own instance is told the paths.
+    const std::optional<uid_t> peer = peerUser(socket.socketDescriptor());
+    if (!peer || *peer != ownUser()) {
+      tell(QStringLiteral("The socket %1 is held by another user: nothing is handed over through it")
+               .arg(name));
+      return false;
+    }
+    socket.write(framed);
+    if (!socket.waitForBytesWritten(kCallTimeoutMs)) {
+      if (socket.bytesAvailable() < 1) return false;
+    }
+    QElapsedTimer waiting;
+    waiting.start();
+    while (socket.bytesAvailable() < 1 && waiting.elapsed() < kCallTimeoutMs)
+      if (!socket.waitForReadyRead(int(kCallTimeoutMs - waiting.elapsed())) &&
+          socket.state() != QLocalSocket::ConnectedState)
+        break;
+    const QByteArray answer = socket.read(1);
+    if (answer == QByteArray(1, kTaken)) return true;
+    if (answer != QByteArray(1, kBusy) || trying.elapsed() > kConnectTriesMs) return false;
+    QThread::msleep(100);
+  }
 }
 
 }  // namespace zuvo

@@ -7,14 +7,26 @@
 #include <QJsonObject>
 #include <QSaveFile>
 
+#include "platform/FileIdentity.h"
+
 namespace zuvo {
 namespace {
 const QString kPath = QStringLiteral("path");
 const QString kSize = QStringLiteral("size");
 const QString kModified = QStringLiteral("modified");  // milliseconds since the epoch, UTC
+const QString kDevice = QStringLiteral("device");
+const QString kInode = QStringLiteral("inode");
 }  // namespace
 
-ConvertedSources::ConvertedSources(QString file) : file_(std::move(file)) {}
+ConvertedSources::ConvertedSources(QString file, std::function<void(const QString&)> trouble)
+    : file_(std::move(file)), trouble_(std::move(trouble)) {}
+
+void ConvertedSources::insert(const QString& path, const Source& source) {
+  if (const auto old = sources_.constFind(path); old != sources_.constEnd() && byId_.value(old->id) == path)
+    byId_.remove(old->id);
+  sources_.insert(path, source);
+  if (source.id != QPair<quint64, quint64>()) byId_.insert(source.id, path);
+}
 
 void ConvertedSources::load() {
   if (loaded_) return;
@@ -26,21 +38,36 @@ void ConvertedSources::load() {
     const QJsonObject source = value.toObject();
     const QString path = source.value(kPath).toString();
     if (path.isEmpty()) continue;
-    sources_.insert(
-        path, SourceIdentity{source.value(kSize).toInteger(),
-                             QDateTime::fromMSecsSinceEpoch(source.value(kModified).toInteger(), Qt::UTC)});
+    insert(
+        path,
+        Source{SourceIdentity{source.value(kSize).toInteger(),
+                              QDateTime::fromMSecsSinceEpoch(source.value(kModified).toInteger(), Qt::UTC)},
+               {quint64(source.value(kDevice).toInteger()), quint64(source.value(kInode).toInteger())}});
   }
+}
+
+const ConvertedSources::Source* ConvertedSources::find(const QString& path) const {
+  const std::optional<FileIdentity> file = fileIdentity(path);
+  if (!file) return nullptr;
+  if (const auto known = byId_.constFind({file->device, file->inode}); known != byId_.constEnd())
+    if (const auto found = sources_.constFind(*known);
+        found != sources_.constEnd() && isStillFile(*known, file->device, file->inode))
+      return &*found;
+  const auto found = sources_.constFind(file->canonicalPath);
+  return found != sources_.constEnd() ? &*found : nullptr;
 }
 
 bool ConvertedSources::contains(const QString& path, const SourceIdentity& identity) {
   load();
-  const auto found = sources_.constFind(path);
-  return found != sources_.constEnd() && *found == identity;
+  const Source* found = find(path);
+  return found && found->identity == identity;
 }
 
 void ConvertedSources::remember(const QString& path, const SourceIdentity& identity) {
   load();
-  sources_.insert(path, identity);
+  const std::optional<FileIdentity> file = fileIdentity(path);
+  if (!file) return;
+  insert(file->canonicalPath, Source{identity, {file->device, file->inode}});
   save();
 }
 
@@ -49,17 +76,27 @@ void ConvertedSources::save() {
   QJsonArray sources;
   for (auto it = sources_.begin(); it != sources_.end();) {
     if (!QFileInfo::exists(it.key())) {
+      if (byId_.value(it->id) == it.key()) byId_.remove(it->id);
       it = sources_.erase(it);
       continue;
     }
-    sources.append(
-        QJsonObject{{kPath, it.key()}, {kSize, it->size}, {kModified, it->modified.toMSecsSinceEpoch()}});
+    sources.append(QJsonObject{{kPath, it.key()},
+                               {kSize, it->identity.size},
+                               {kModified, it->identity.modified.toMSecsSinceEpoch()},
+                               {kDevice, qint64(it->id.first)},
+                               {kInode, qint64(it->id.second)}});
     ++it;
   }
   QSaveFile file(file_);
-  if (!file.open(QIODevice::WriteOnly)) return;
-  file.write(QJsonDocument(sources).toJson(QJsonDocument::Compact));
-  file.commit();
+  if (file.open(QIODevice::WriteOnly) &&
+      file.write(QJsonDocument(sources).toJson(QJsonDocument::Compact)) >= 0 && file.commit())
+    return;
+  if (troubleTold_ || !trouble_) return;
+  troubleTold_ = true;
+  trouble_(
+      QStringLiteral("Zuvo cannot remember the sources it converted: %1 cannot be written (%2). They may "
+                     "be converted again after a restart.")
+          .arg(file_, file.errorString()));
 }
 
 }  // namespace zuvo

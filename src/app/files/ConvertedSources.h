@@ -1,10 +1,13 @@
 #pragma once
 // The sources of the watched folders that have been converted, each with its size and
 // modification time then: a source left in place is not queued again by the next timed
-// scan, nor after a restart, while it stays as it was. Kept in a file of the support
+// scan, nor after a restart, while it stays as it was, whatever name it is reached by
+// (known by device and inode, or by canonical path). Kept in a file of the support
 // folder. GUI thread.
 #include <QHash>
+#include <QPair>
 #include <QString>
+#include <functional>
 
 #include "media/SourceIdentity.h"
 
@@ -13,19 +16,30 @@ namespace zuvo {
 class ConvertedSources {
  public:
   // `file` empty: kept for this run only. The file is read at the first question.
-  explicit ConvertedSources(QString file = {});
+  // `trouble` is told, once, that the file cannot be written and why.
+  explicit ConvertedSources(QString file = {}, std::function<void(const QString&)> trouble = {});
 
   bool contains(const QString& path, const SourceIdentity& identity);
   // Remembers the source and writes the file, leaving out sources no longer there.
   void remember(const QString& path, const SourceIdentity& identity);
 
  private:
+  struct Source {
+    SourceIdentity identity;
+    QPair<quint64, quint64> id;  // device and inode
+  };
   void load();
   void save();
+  void insert(const QString& path, const Source& source);
+  // The recorded source the file at `path` is, if any.
+  const Source* find(const QString& path) const;
 
   QString file_;
+  std::function<void(const QString&)> trouble_;
+  bool troubleTold_ = false;
   bool loaded_ = false;
-  QHash<QString, SourceIdentity> sources_;
+  QHash<QString, Source> sources_;  // by canonical path
+  QHash<QPair<quint64, quint64>, QString> byId_;
 };
 
 // The name of that file in the support folder.

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "app/files/FileLists.h"
 #include "app/files/IncomingPaths.h"
@@ -28,15 +29,34 @@ bool isEyeTVPackage(const QFileInfo& entry) {
   return entry.isDir() && entry.suffix().toLower() == QLatin1String("eyetv");
 }
 
+// The trash of a file system whose top a watched folder is: what the user threw away there
+// (an original sent to the Trash, too) is no new source.
+bool isTrashFolder(const QFileInfo& entry) {
+  static const QRegularExpression trash(QStringLiteral("^\\.Trash(-[0-9]+)?$"));
+  return entry.isDir() && trash.match(entry.fileName()).hasMatch();
+}
+
 }  // namespace
 
 bool SourceScanner::stopping() const { return state_.quitting || terminationRequested(); }
 
 SourceScanner::SourceScanner(ControllerState& state, Notices& notices, const ControllerHooks& hooks,
                              FileLists& lists)
-    : state_(state), notices_(notices), hooks_(hooks), lists_(lists) {}
+    : state_(state), notices_(notices), hooks_(hooks), lists_(lists), context_(std::make_unique<QObject>()) {
+  // The record is written on the converter's threads; the user is told on this one.
+  placedoutputs::setTroubleHandler([context = context_.get(), this](const QString& text) {
+    QMetaObject::invokeMethod(
+        context, [this, text] { recordTrouble(text); }, Qt::QueuedConnection);
+  });
+}
 
-SourceScanner::~SourceScanner() = default;
+SourceScanner::~SourceScanner() { placedoutputs::setTroubleHandler({}); }
+
+void SourceScanner::recordTrouble(const QString& text) {
+  state_.userLog->report(QStringLiteral("[RED]") + text, 3);
+  // An alert that holds nothing: it may come while nobody is at the screen.
+  ControllerHooks::call(hooks_.showNotice ? hooks_.showNotice : hooks_.showAlert, text);
+}
 
 bool SourceScanner::autoprocess(bool timed) {
   const Defaults& defaults = Defaults::standard();
@@ -63,7 +83,8 @@ ConvertedSources& SourceScanner::converted() {
   if (!converted_)
     converted_ = std::make_unique<ConvertedSources>(
         state_.supportFolder.isEmpty() ? QString()
-                                       : state_.supportFolder + u'/' + QLatin1String(kConvertedSourcesFile));
+                                       : state_.supportFolder + u'/' + QLatin1String(kConvertedSourcesFile),
+        [this](const QString& text) { recordTrouble(text); });
   return *converted_;
 }
 
@@ -180,7 +201,7 @@ void SourceScanner::checksources(bool timed) {
                            (isEyeTVPackage(entry) && entry.fileName().toLower() != kLiveBuffer.toLower());
       if (isFound)
         found(entryPath, false, timed, true);
-      else if (entry.isDir() && source.recurse())
+      else if (entry.isDir() && source.recurse() && !isTrashFolder(entry))
         scanFolder(entryPath, 1, false, timed, followed);
     }
   }
@@ -230,6 +251,8 @@ void SourceScanner::walkFolder(const QString& folder, int depth, FolderIds& foll
     if ((entry.isFile() && IsVideoFile(entryPath)) ||
         (isEyeTVPackage(entry) && entry.fileName() != kLiveBuffer)) {
       sink({FolderStep::Found, entryPath});
+    } else if (isTrashFolder(entry)) {
+      sink({FolderStep::Log, QStringLiteral("Folder %1 is a trash folder, not listed").arg(entryPath), 5});
     } else if (entry.isDir()) {
       sink({FolderStep::Checking, entryPath});
       walkFolder(entryPath, depth + 1, followed, sink, stopping);

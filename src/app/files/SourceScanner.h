@@ -8,6 +8,7 @@
 // Scans run without waits of their own and stop when quitting begins. GUI thread.
 #include <QDateTime>
 #include <QHash>
+#include <QObject>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -95,6 +96,8 @@ class SourceScanner {
   // Videos the listing cannot show are named to the user instead of being skipped unseen.
   void tellUnreadableVideos(const QString& folder, bool timed);
   ConvertedSources& converted();
+  // A record of what was converted or placed cannot be written: the user is told.
+  void recordTrouble(const QString& text);
 
   ControllerState& state_;
   Notices& notices_;
@@ -105,6 +108,7 @@ class SourceScanner {
   QHash<QString, Sighting> seenNow_;      // by the timed scan under way
   QHash<QString, SourceIdentity> taken_;  // what each source was when a timed scan took it
   std::unique_ptr<ConvertedSources> converted_;
+  std::unique_ptr<QObject> context_;  // where the record's troubles arrive from other threads
 };
 
 }  // namespace zuvo

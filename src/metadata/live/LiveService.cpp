@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QEventLoop>
 #include <QJsonParseError>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -74,13 +75,35 @@ bool onEventThread() {
   return application && QThread::currentThread() == application->thread();
 }
 
-// Seconds of a Retry-After header; an HTTP date counts from now.
+// A Retry-After beyond this many seconds fits in no time-out: it is held at this, so that
+// the wait in milliseconds cannot overflow.
+constexpr qint64 kLongestRetryAfter = qint64(INT_MAX);
+
+// Seconds of a Retry-After header: a count of seconds, or an HTTP date, which counts from
+// now (one already past is no wait). Anything else is no Retry-After.
 std::optional<qint64> retryAfterSeconds(const QByteArray& value) {
-  bool ok = false;
-  const qint64 seconds = value.trimmed().toLongLong(&ok);
-  if (ok) return std::max<qint64>(0, seconds);
-  const QDateTime when = QDateTime::fromString(QString::fromLatin1(value.trimmed()), Qt::RFC2822Date);
-  if (when.isValid()) return std::max<qint64>(0, QDateTime::currentDateTimeUtc().secsTo(when));
+  const QByteArray text = value.trimmed();
+  if (text.isEmpty()) return std::nullopt;
+  if (std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    bool ok = false;
+    const qint64 seconds = text.toLongLong(&ok);
+    return ok ? std::min(seconds, kLongestRetryAfter) : kLongestRetryAfter;  // too many digits
+  }
+  // The preferred form and the two obsolete ones a recipient must still read, their day
+  // names left out (a two-digit year would be checked against the wrong century's day).
+  static const char* const kDateForms[] = {"dd MMM yyyy HH:mm:ss 'GMT'", "dd-MMM-yy HH:mm:ss 'GMT'",
+                                           "MMM d HH:mm:ss yyyy"};
+  const QString date = QString::fromLatin1(text).simplified().section(u' ', 1);
+  for (const char* form : kDateForms) {
+    QDateTime when = QLocale::c().toDateTime(date, QLatin1String(form));
+    if (!when.isValid()) continue;
+    when.setTimeSpec(Qt::UTC);
+    // A two-digit year is the latest such year not more than fifty years ahead.
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    while (when.date().year() < now.date().year() - 50) when = when.addYears(100);
+    const qint64 ms = now.msecsTo(when);
+    return std::clamp<qint64>((ms + 999) / 1000, 0, kLongestRetryAfter);
+  }
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QProcess>
 #include <QThreadPool>
 
 #include "app/shared/CacheExpiry.h"
@@ -214,24 +215,83 @@ TEST_F(TimedActivitiesTest, TheTickKeepsTheStatusItemAndOnlineBoxesInLine) {
 // The program's loop with the destination in the watched folder: every minute a scan, the
 // real probe, the real converter and the original to the Trash. The output the first
 // conversion placed there is never taken for a new source.
+namespace {
+
+// A bind mount for the life of the object, where the system lets this process mount.
+class ScopedBindMount {
+ public:
+  ScopedBindMount(const QString& from, const QString& to) : to_(to) {
+    mounted_ = QProcess::execute("mount", {"--bind", from, to}) == 0;
+  }
+  ~ScopedBindMount() {
+    if (mounted_) QProcess::execute("umount", {to_});
+  }
+  bool mounted() const { return mounted_; }
+
+ private:
+  QString to_;
+  bool mounted_ = false;
+};
+
+}  // namespace
+
 TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThroughThreeScans) {
   const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
   enum class Where { Folder, OriginalFolder, Library };
-  for (const Where where : {Where::Folder, Where::OriginalFolder, Where::Library}) {
-    SCOPED_TRACE(where == Where::Folder           ? "destination the watched folder"
-                 : where == Where::OriginalFolder ? "destination Original Folder"
-                                                  : "the library in the watched folder");
+  // How the watched folder is named: as it is, through a link to it, through a link to the
+  // folder above it, as it is and through a link (watched twice), through a bind mount.
+  enum class Named { AsItIs, Link, ParentLink, Twice, BindMount };
+  const struct Case {
+    const char* what;
+    Where where;
+    Named named;
+  } cases[] = {
+      {"destination the watched folder", Where::Folder, Named::AsItIs},
+      {"destination Original Folder", Where::OriginalFolder, Named::AsItIs},
+      {"the library in the watched folder", Where::Library, Named::AsItIs},
+      {"the watched folder a link to the destination", Where::Folder, Named::Link},
+      {"the library through a link to the watched folder", Where::Library, Named::Link},
+      {"a link above the watched folder", Where::Folder, Named::ParentLink},
+      {"the destination watched under two names", Where::Folder, Named::Twice},
+      {"the destination watched through a bind mount", Where::Folder, Named::BindMount},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Where where = c.where;
     state.files.clear();
     state.queue.clear();
     qputenv("XDG_DATA_HOME", freshFolder("data").toLocal8Bit());
     state.supportFolder = paths::applicationSupportFolder();
     QDir().mkpath(state.supportFolder);
-    const QString watched = freshFolder("watched-destination");
-    // The library files its videos in folders of their own.
-    Feed feed;
-    feed.setPath(watched);
-    feed.setRecurse(true);
-    storeVideoSources({feed});
+    const QString above = freshFolder("above");
+    const QString watched = above + "/watch";
+    QDir().mkpath(watched);
+    // The names the scans go by; the first is where they find the outputs.
+    QStringList names{watched};
+    std::unique_ptr<ScopedBindMount> bound;
+    if (c.named == Named::Link || c.named == Named::Twice) {
+      ASSERT_TRUE(QFile::link(watched, above + "/watch-link"));
+      names = c.named == Named::Link ? QStringList{above + "/watch-link"}
+                                     : QStringList{above + "/watch-link", watched};
+    } else if (c.named == Named::ParentLink) {
+      const QString link = freshFolder("links") + "/above-link";
+      ASSERT_TRUE(QFile::link(above, link));
+      names = {link + "/watch"};
+    } else if (c.named == Named::BindMount) {
+      QDir().mkpath(above + "/bound");
+      bound = std::make_unique<ScopedBindMount>(watched, above + "/bound");
+      if (!bound->mounted()) continue;  // bind mounts need the right to mount
+      names = {above + "/bound"};
+    }
+    QList<Feed> feeds;
+    for (const QString& name : names) {
+      // The library files its videos in folders of their own.
+      Feed feed;
+      feed.setPath(name);
+      feed.setRecurse(true);
+      feeds << feed;
+    }
+    storeVideoSources(feeds);
     test::ScopedEnv library("ZUVO_MEDIA_LIBRARY", watched.toLocal8Bit());
     const QString destination = where == Where::Folder           ? watched
                                 : where == Where::OriginalFolder ? QStringLiteral("Original Folder")
@@ -289,8 +349,8 @@ TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThr
         << state.queue.first()->conversionerror().toStdString();
     if (outputs.size() != 1) continue;
     const QString output = watched + "/" + outputs.first();
-    const QString told =
-        QStringLiteral("File %1 was made by Zuvo, it is not taken as a new source").arg(output);
+    const QString told = QStringLiteral("File %1 was made by Zuvo, it is not taken as a new source")
+                             .arg(names.first() + "/" + outputs.first());
     EXPECT_EQ(userLog().count(told), 1) << userLog().join('\n').toStdString();
 
     // The next run of the program knows it too, and says nothing more.
@@ -311,6 +371,7 @@ TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThr
     restarted.checksources(true);
     EXPECT_EQ(state.files.size(), 1);
     state.files.clear();
+    storeVideoSources({});
   }
   qputenv("XDG_DATA_HOME", dataHome);
 }

@@ -8,11 +8,15 @@
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
+#include <thread>
 
 #include "app/files/IncomingPaths.h"
 #include "app/shared/Feed.h"
 #include "app/shared/FileDropTarget.h"
 #include "app/support/ControllerFixture.h"
+#include "platform/Paths.h"
+#include "platform/PlacedOutputs.h"
+#include "platform/RunLoop.h"
 
 using namespace zuvo;
 using namespace zuvo::test;
@@ -353,6 +357,44 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
     QFile::remove(source);
   }
   EXPECT_TRUE(QFileInfo(state.supportFolder + "/" + kConvertedSourcesFile).isFile());
+}
+
+TEST_F(TimedScanTest, ARecordThatCannotBeWrittenIsToldToTheUserOnce) {
+  // Folders where the records would go: nothing can be written under their names.
+  const QString data = freshFolder("data");
+  test::ScopedEnv profile("XDG_DATA_HOME", data.toLocal8Bit());
+  const QString support = paths::applicationSupportFolder();
+  for (const QString& record :
+       {support + "/" + placedoutputs::kRecordName, support + "/placedoutputs.journal",
+        state.supportFolder + "/" + kConvertedSourcesFile})
+    ASSERT_TRUE(QDir().mkpath(record));
+
+  // Two outputs placed on the converter's thread, and a source converted in place.
+  std::thread converter([&] {
+    for (const char* name : {"One.m4v", "Two.m4v"})
+      placedoutputs::remember(writeFile(watched + "/" + name, "converted"));
+  });
+  converter.join();
+  settledFile("Some Show S01E01.mkv");
+  scanner->checksources(true);
+  convertFirst();
+  state.files.clear();
+  state.queue.clear();
+  converts = 0;
+  settledFile("Some Show S01E02.mkv");
+  scanner->checksources(true);
+  convertFirst();
+
+  const QString placed = "Zuvo cannot remember the files it placed: ";
+  const QString converted = "Zuvo cannot remember the sources it converted: ";
+  ASSERT_TRUE(runloop::waitUntil([&] { return !userLog().filter(placed).isEmpty(); }, 10, 10));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(userLog().filter(placed).size(), 1) << userLog().join('\n').toStdString();
+  EXPECT_EQ(userLog().filter(converted).size(), 1) << userLog().join('\n').toStdString();
+  EXPECT_TRUE(userLog().filter(placed).first().contains(support + "/placedoutputs")) << "says which file";
+  EXPECT_EQ(timedNotices.filter(placed).size(), 1) << timedNotices.join('\n').toStdString();
+  EXPECT_EQ(timedNotices.filter(converted).size(), 1);
+  EXPECT_TRUE(alerts.isEmpty()) << "an alert that holds nothing: the queue may be running unattended";
 }
 
 TEST_F(TimedScanTest, AConvertedSourceTheUserBringsInByHandIsAddedAsEver) {

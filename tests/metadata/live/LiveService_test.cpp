@@ -156,6 +156,54 @@ TEST_F(LiveFailures, AServerErrorsRetryAfterIsWaitedButNotPastTheTimeOut) {
   EXPECT_EQ(asked.load(), 1);
 }
 
+// Retry-After as services and hostile servers send it: a count that overflows, one that is
+// negative, garbage, and HTTP dates in the three forms a reader must know.
+TEST_F(LiveFailures, EveryRetryAfterFollowsTheRetryRule) {
+  const char* const imf = "ddd, dd MMM yyyy HH:mm:ss 'GMT'";
+  struct Case {
+    QByteArray retryAfter;  // or, with `dateForm`, a date `ahead` seconds from the request
+    int status;
+    int asked;          // requests the server sees
+    qint64 leastPause;  // milliseconds, -1: none asked of the clock
+    qint64 mostPause;
+    const char* dateForm = nullptr;
+    int ahead = 0;
+  };
+  const Case cases[] = {
+      {"9223372036854775807", 503, 1, -1, 1500},
+      {"9223372036854775807", 429, 1, -1, 1500},
+      {"184467440737095516160", 503, 1, -1, 1500},
+      {"-5", 503, 2, 500, 2500},  // not a count: the usual pause
+      {"soon", 503, 2, 500, 2500},
+      {"", 503, 2, 500, 2500},
+      {{}, 503, 2, 1000, 3000, imf, 2},
+      {{}, 429, 2, 1000, 3000, "dddd, dd-MMM-yy HH:mm:ss 'GMT'", 2},
+      {{}, 503, 2, 1000, 3000, "ddd MMM d HH:mm:ss yyyy", 2},
+      {"Sun, 06 Nov 1994 08:49:37 GMT", 503, 2, -1, 450},  // long past: no wait at all
+      {{}, 429, 1, -1, 1500, imf, 3600},
+  };
+  for (Case k : cases) {
+    if (k.dateForm)
+      k.retryAfter =
+          QLocale::c().toString(QDateTime::currentDateTimeUtc().addSecs(k.ahead), k.dateForm).toLatin1();
+    std::atomic<int> asked{0};
+    server.setRequestHandler([&](const LoopbackHttpServer::Request&) {
+      LoopbackHttpServer::Response busy = k.status == 429 ? tooManyAnswer(0) : errorAnswer(k.status);
+      busy.headers.removeIf([](const auto& header) { return header.first == "Retry-After"; });
+      busy.headers.append({QByteArray("Retry-After"), k.retryAfter});
+      return ++asked == 1 ? busy : jsonAnswer("[]");
+    });
+    QFile::remove(file());
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(downloadIntoCache(kSearch, file(), 5, reporter), k.asked == 2) << k.retryAfter.data();
+    const qint64 took = clock.elapsed();
+    EXPECT_EQ(asked.load(), k.asked) << k.retryAfter.data();
+    if (k.leastPause >= 0) EXPECT_GE(took, k.leastPause) << k.retryAfter.data();
+    EXPECT_LT(took, k.mostPause) << k.retryAfter.data();
+  }
+}
+
 // A loopback port whose listener takes no more connections: its queue is full, so a new
 // connection's opening is dropped and the caller waits, as behind a firewall that drops.
 class PortThatNeverConnects {
