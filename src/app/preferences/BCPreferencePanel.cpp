@@ -15,6 +15,7 @@
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/panels/ControlAccessible.h"
 #include "app/panels/PanelPlacement.h"
 #include "app/preferences/DestinationSummary.h"
 #include "app/preferences/LanguageNameList.h"
@@ -113,12 +114,17 @@ QDialog* BCPreferencePanel::window() {
 void BCPreferencePanel::load() {
   window_ = std::make_unique<Dialog>();
   ui_ = std::make_unique<::Ui::BCPreferencePanel>();
+  nameComboBoxesByTheirLabels();
   ui_->setupUi(window_.get());
   window_->setWindowModality(Qt::ApplicationModal);
   window_->onClose = [this] {
     if (!hiding_) UpdateButtonPressed();
   };
   window_->onEscape = [this] { CancelButtonPressed(); };
+
+  QList<QAbstractButton*> switches;
+  for (const auto& [item, pane] : toolbarItems(*ui_)) switches << item;
+  usePageTabs(ui_->myToolbar, switches);
 
   ui_->IfRuleEditor->setRoots(newIfCriteria());
   ui_->ThenRuleEditor->setRoots(newThenCriteria());
