@@ -43,7 +43,12 @@ class LabelledComboBox : public QAccessibleWidget {
   int childCount() const override { return box()->isEditable() && box()->lineEdit() ? 2 : 1; }
   QAccessibleInterface* child(int index) const override {
     if (index == 0) return QAccessible::queryAccessibleInterface(box()->view());
-    if (index == 1 && box()->isEditable()) return QAccessible::queryAccessibleInterface(box()->lineEdit());
+    if (index == 1 && box()->isEditable()) {
+      // The text typed is the box's value: its field goes by the box's name.
+      QLineEdit* field = box()->lineEdit();
+      if (field->accessibleName().isEmpty()) field->setAccessibleName(text(QAccessible::Name));
+      return QAccessible::queryAccessibleInterface(field);
+    }
     return nullptr;
   }
   int indexOfChild(const QAccessibleInterface* child) const override {

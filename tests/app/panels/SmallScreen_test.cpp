@@ -30,7 +30,9 @@ class SmallScreen : public ::testing::Test {
     if (area.height() > 700) GTEST_SKIP() << "needs a screen of at most 700 lines";
   }
   // `widget`'s rectangle on the screen.
-  static QRect onScreen(const QWidget* widget) { return QRect(widget->mapToGlobal(QPoint()), widget->size()); }
+  static QRect onScreen(const QWidget* widget) {
+    return QRect(widget->mapToGlobal(QPoint()), widget->size());
+  }
 
   QRect area;
 };
