@@ -11,6 +11,7 @@
 #include "app/controller/HandOverService.h"
 #include "app/files/AddingPaths.h"
 #include "app/files/IncomingPaths.h"
+#include "app/panels/ControlAccessible.h"
 #include "media/ProbeMediaFile.h"
 #include "platform/Defaults.h"
 #include "platform/TerminationSignals.h"
@@ -58,6 +59,7 @@ int finish(int code) {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  zuvo::nameComboBoxesByTheirLabels();
   QApplication::setApplicationName(QStringLiteral("Zuvo"));
   QApplication::setApplicationVersion(QStringLiteral(ZUVO_VERSION));
   // The desktop entry "zuvo.desktop" describes this program's windows.

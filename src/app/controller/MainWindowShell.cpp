@@ -19,6 +19,7 @@
 #include <QVBoxLayout>
 
 #include "app/notices/ApplicationIcon.h"
+#include "app/panels/PanelPlacement.h"
 #include "app/panels/WindowAccessible.h"
 #include "app/tables/BCTableView.h"
 #include "metadata/live/ServiceCredits.h"
@@ -77,7 +78,8 @@ QHBoxLayout* queueButtons(QWidget* parent, const char* clearName, const char* pa
 MainWindowShell::MainWindowShell() {
   MainWindow = std::make_unique<QMainWindow>();
   MainWindow->setObjectName(QStringLiteral("MainWindow"));
-  MainWindow->resize(1100, 600);
+  // The opening size, on a screen that small no larger than the screen.
+  MainWindow->resize(QSize(1100, 600).boundedTo(availableForWindow(MainWindow.get()).size()));
 
   MainView = named(new QWidget(MainWindow.get()), "MainView");
   auto* column = new QVBoxLayout(MainView);

@@ -15,6 +15,7 @@ namespace zuvo {
 namespace {
 
 const QString kNoData = QStringLiteral("No Data");
+const QString kConvert = QStringLiteral("Convert");
 
 bool hasSubtitles(const MediaFile& item) {
   return !item.SoftSubtitleTracks().isEmpty() || !item.HardSubtitleTracks().isEmpty();
@@ -92,8 +93,8 @@ void FilesTableModel::reload() {
 }
 
 QString FilesTableModel::accessibleText(const QString& id, const MediaFile& item) {
-  if (id == QLatin1String("MediaSelected"))
-    return item.selected() ? QStringLiteral("checked") : QStringLiteral("not checked");
+  // What the box does; whether it is ticked is its checked state.
+  if (id == QLatin1String("MediaSelected")) return kConvert;
   if (id == QLatin1String("WhyDeselected")) return statusText(item);
   if (id == QLatin1String("Summary")) return titleText(item);
   if (id == QLatin1String("FileName")) return value(id, item).toString();
@@ -155,6 +156,9 @@ QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
       return value(id, item);
     case Qt::AccessibleTextRole:
       return accessibleText(id, item);
+    case Qt::CheckStateRole:
+      if (id == QLatin1String("MediaSelected")) return item.selected() ? Qt::Checked : Qt::Unchecked;
+      return {};
     case Qt::ToolTipRole:
       // What the status image stands for, in words, when the mouse rests on it.
       if (id == QLatin1String("WhyDeselected")) return statusText(item);
@@ -191,6 +195,9 @@ QVariant FilesTableModel::headerData(int section, Qt::Orientation orientation, i
   static const char* const titles[] = {"", "", "Title", "File Details", "Type", "", "Format", "FAST", "Tags"};
   if (role == TableRole::Identifier) return identifiers()[section];
   if (role == Qt::DisplayRole) return QLatin1String(titles[section]);
+  // The box's column shows no heading; a screen reader names it for what the box does.
+  if (role == Qt::AccessibleTextRole && identifiers()[section] == QLatin1String("MediaSelected"))
+    return kConvert;
   return {};
 }
 

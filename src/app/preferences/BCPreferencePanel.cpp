@@ -10,11 +10,14 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QSignalBlocker>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
+#include "app/panels/ControlAccessible.h"
 #include "app/panels/PanelPlacement.h"
 #include "app/preferences/DestinationSummary.h"
 #include "app/preferences/LanguageNameList.h"
@@ -90,6 +93,24 @@ QString sixtyMinutes(const QString& rateText) {
   return QStringLiteral("%1 MB").arg(perSecond * 3600 / 1000);
 }
 
+// A scroll area that asks for its whole content (Qt's own caps its wish at a few dozen
+// lines), and shows it whole wherever the window can take it.
+class PaneScroller : public QScrollArea {
+ public:
+  explicit PaneScroller(QWidget* parent) : QScrollArea(parent) {
+    setObjectName(QStringLiteral("PaneScroller"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    // Tab goes on to the pane's controls, and the area scrolls to the one it reaches.
+    setFocusPolicy(Qt::NoFocus);
+  }
+  QSize sizeHint() const override {
+    if (!widget()) return QScrollArea::sizeHint();
+    const int margins = 2 * frameWidth();
+    return widget()->sizeHint() + QSize(margins, margins);
+  }
+};
+
 }  // namespace
 
 BCPreferencePanel::BCPreferencePanel(const Reporter& reporter, QObject* parent)
@@ -113,12 +134,22 @@ QDialog* BCPreferencePanel::window() {
 void BCPreferencePanel::load() {
   window_ = std::make_unique<Dialog>();
   ui_ = std::make_unique<::Ui::BCPreferencePanel>();
+  nameComboBoxesByTheirLabels();
   ui_->setupUi(window_.get());
   window_->setWindowModality(Qt::ApplicationModal);
   window_->onClose = [this] {
     if (!hiding_) UpdateButtonPressed();
   };
   window_->onEscape = [this] { CancelButtonPressed(); };
+  // The panes scroll when the screen is too small for one; the window asks for the whole
+  // pane otherwise.
+  auto* scroller = new PaneScroller(ui_->MainView);
+  ui_->MainView->layout()->replaceWidget(ui_->PreferencesTabView, scroller);
+  scroller->setWidget(ui_->PreferencesTabView);
+
+  QList<QAbstractButton*> switches;
+  for (const auto& [item, pane] : toolbarItems(*ui_)) switches << item;
+  usePageTabs(ui_->myToolbar, switches);
 
   ui_->IfRuleEditor->setRoots(newIfCriteria());
   ui_->ThenRuleEditor->setRoots(newThenCriteria());
@@ -750,14 +781,27 @@ void BCPreferencePanel::setViewTab(QWidget* pane, bool animate) {
   panes->setCurrentWidget(pane);
   shownPane_ = pane;
   selectToolbarItem(pane);
-  panes->updateGeometry();
+  // The panes sit in a scroll area, outside the window's layout: their wish is asked anew.
+  panes->layout()->invalidate();
+  for (QWidget* w = panes; w && w != dialog; w = w->parentWidget()) w->updateGeometry();
   dialog->layout()->invalidate();
   dialog->layout()->activate();
-  const QSize size = dialog->sizeHint();
-  // Keep the top edge where it was while the window takes the pane's size.
+  // A pane taller or wider than the screen allows scrolls inside a window that fits. The
+  // top edge stays where it was while the window takes the pane's size: the window ends at
+  // the bottom of the screen, unless so little room is left there that it moves up.
   const QRect before = dialog->geometry();
+  const QRect area = availableForWindow(dialog);
+  const int below = area.bottom() + 1 - before.top();
+  const QSize largest(area.width(),
+                      dialog->isVisible() && below >= area.height() / 2 ? below : area.height());
+  const QSize wanted = dialog->sizeHint();
+  QSize size = wanted.boundedTo(largest);
+  // The scroll bar then takes its width beside the pane, not from it.
+  if (size.height() < wanted.height())
+    size.setWidth(
+        std::min(largest.width(), size.width() + dialog->style()->pixelMetric(QStyle::PM_ScrollBarExtent)));
   if (dialog->isVisible())
-    dialog->setGeometry(before.x(), before.y(), size.width(), size.height());
+    dialog->setGeometry(keptInsideScreen(dialog, QRect(before.topLeft(), size)));
   else
     dialog->resize(size);
 }

@@ -78,6 +78,16 @@ void BCTableView::keyPressEvent(QKeyEvent* event) {
     NotificationCenter::defaultCenter().post(QStringLiteral("DeleteClick"), this);
     return;
   }
+  // Space ticks or clears the box of the row the keyboard is on, as a click on it does.
+  if (key == Qt::Key_Space && event->modifiers() == Qt::NoModifier && currentIndex().isValid()) {
+    for (int column = 0; column < model()->columnCount(); ++column) {
+      const QModelIndex box = model()->index(currentIndex().row(), column);
+      const QVariant state = box.data(Qt::CheckStateRole);
+      if (isColumnHidden(column) || !state.isValid()) continue;
+      model()->setData(box, state.toInt() != Qt::Checked);
+      return;
+    }
+  }
   // Before any row is selected, the first arrow press selects the row the keyboard is on (or
   // the first): moving on from an unselected row would skip it, or do nothing in a one-row
   // table.

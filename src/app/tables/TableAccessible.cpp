@@ -60,6 +60,7 @@ class TableCellAccessible : public QAccessibleInterface,
   void setText(QAccessible::Text, const QString&) override {}
 
   QAccessible::Role role() const override {
+    if (checkable()) return QAccessible::CheckBox;
     if (hasAction()) return QAccessible::Button;
     if (hasValue()) return QAccessible::ProgressBar;
     return QAccessible::Cell;
@@ -73,6 +74,8 @@ class TableCellAccessible : public QAccessibleInterface,
     st.focused = view_->hasFocus() && view_->currentIndex() == QModelIndex(index_);
     const QVariant enabled = index_.data(TableRole::Enabled);
     st.disabled = enabled.isValid() && !enabled.toBool();
+    st.checkable = checkable();
+    st.checked = st.checkable && index_.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     const QRect shown = view_->visualRect(index_);
     st.invisible = !view_->isVisible() || !shown.intersects(view_->viewport()->rect());
     return st;
@@ -85,7 +88,7 @@ class TableCellAccessible : public QAccessibleInterface,
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
-    if (type == QAccessible::ActionInterface && hasAction())
+    if (type == QAccessible::ActionInterface && (hasAction() || checkable()))
       return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
   }
@@ -102,23 +105,27 @@ class TableCellAccessible : public QAccessibleInterface,
   int rowExtent() const override { return 1; }
   QAccessibleInterface* table() const override { return parent(); }
 
-  // QAccessibleActionInterface: the button's press.
+  // QAccessibleActionInterface: the button's press, the check box's toggle.
   QStringList actionNames() const override {
+    if (checkable()) return {toggleAction()};
     return hasAction() ? QStringList{pressAction()} : QStringList{};
   }
   QString localizedActionDescription(const QString& name) const override {
-    return name == pressAction() ? index_.data(Qt::AccessibleTextRole).toString() : QString();
+    return name == actionNames().value(0) ? index_.data(Qt::AccessibleTextRole).toString() : QString();
   }
   void doAction(const QString& name) override {
-    if (name != pressAction() || !hasAction() || state().disabled) return;
-    // What a click on the button does: the model hears of it as an edit of the cell.
-    view_->model()->setData(index_, true, Qt::EditRole);
+    if (name != actionNames().value(0) || state().disabled) return;
+    // What a click does: the model hears of it as an edit of the cell (a box gets its
+    // other state).
+    const bool value = !checkable() || index_.data(Qt::CheckStateRole).toInt() != Qt::Checked;
+    view_->model()->setData(index_, value, Qt::EditRole);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
 
  private:
   bool hasValue() const { return isValid() && index_.data(TableRole::AccessibleValue).isValid(); }
   bool hasAction() const { return isValid() && index_.data(TableRole::AccessibleAction).toBool(); }
+  bool checkable() const { return isValid() && index_.data(Qt::CheckStateRole).isValid(); }
 
   QPointer<QTableView> view_;
   QPersistentModelIndex index_;
@@ -253,7 +260,10 @@ QList<QAccessibleInterface*> TableAccessible::selectedCells() const {
 QString TableAccessible::columnDescription(int column) const {
   QTableView* v = view();
   const int shown = modelColumn(column);
-  return v && v->model() && shown >= 0 ? v->model()->headerData(shown, Qt::Horizontal).toString() : QString();
+  if (!v || !v->model() || shown < 0) return {};
+  // A column whose heading is only drawn (or not at all) says in words what it holds.
+  const QString spoken = v->model()->headerData(shown, Qt::Horizontal, Qt::AccessibleTextRole).toString();
+  return spoken.isEmpty() ? v->model()->headerData(shown, Qt::Horizontal).toString() : spoken;
 }
 
 QString TableAccessible::rowDescription(int row) const {

@@ -2,8 +2,9 @@
 // What a screen reader finds in the files and queue tables: a table of the columns the
 // user sees, in the order shown, of cells each named by the model's accessible text; a
 // cell whose model gives a value (the progress) answers it as its current value out of
-// 100, and one that names an action (a button) performs it through the model's edit, as a
-// click on the button does. GUI thread only.
+// 100, one that names an action (a button) performs it through the model's edit, as a
+// click on the button does, and one with a check state is a check box that toggles the
+// same way. GUI thread only.
 #include <QAccessibleWidget>
 #include <QHash>
 #include <QPair>

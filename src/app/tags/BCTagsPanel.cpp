@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QShortcut>
@@ -12,6 +13,7 @@
 #include <future>
 
 #include "app/panels/BCBusyPanel.h"
+#include "app/panels/ControlAccessible.h"
 #include "app/panels/PanelPlacement.h"
 #include "app/shared/FileDropTarget.h"
 #include "app/shared/Localized.h"
@@ -68,6 +70,28 @@ class CloseWatcher : public QObject {
   std::function<void()> closing_;
 };
 
+// Return or Space on a list's highlighted row does what a double click on it does.
+class RowKeys : public QObject {
+ public:
+  RowKeys(std::function<void()> chosen, QAbstractItemView* view) : QObject(view), chosen_(std::move(chosen)) {
+    view->installEventFilter(this);
+  }
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const bool choose = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+                        key->key() == Qt::Key_Space || key->key() == Qt::Key_Select;
+    if (!choose || (key->modifiers() & ~Qt::KeypadModifier)) return false;
+    auto* view = static_cast<QAbstractItemView*>(watched);
+    if (!view->currentIndex().isValid()) return false;
+    chosen_();
+    return true;
+  }
+
+ private:
+  std::function<void()> chosen_;
+};
+
 }  // namespace
 
 BCTagsPanel::BCTagsPanel(const QString& cachePath, const QString& language, const Reporter& reporter,
@@ -100,6 +124,7 @@ void BCTagsPanel::load() {
   if (window_) return;
   window_ = std::make_unique<QWidget>(nullptr, Qt::Window);
   ui_ = std::make_unique<::Ui::TagsPanel>();
+  nameComboBoxesByTheirLabels();
   ui_->setupUi(window_.get());
   view_ = window_.get();
   TagEditorSource source;
@@ -137,6 +162,8 @@ void BCTagsPanel::load() {
     header->setSectionResizeMode(QHeaderView::ResizeToContents);
     header->setSectionResizeMode(columnOf(table, widest), QHeaderView::Stretch);
     view->verticalHeader()->hide();
+    // Tab goes on to the next control; the arrows move among the rows.
+    view->setTabKeyNavigation(false);
     // A click on a check box is taken by the box before the view selects: the row the
     // user works on is selected all the same.
     connect(view, &QAbstractItemView::clicked, view, [view](const QModelIndex& index) {
@@ -206,6 +233,7 @@ void BCTagsPanel::connectControls() {
     if (myShow_ && myShow_->SoftSubtitles()) ChangeHardSoftSubtitles();
   });
   connect(ui.AlternativesTableView, &QTableView::doubleClicked, this, [this] { AlternateSelected(); });
+  new RowKeys([this] { AlternateSelected(); }, ui.AlternativesTableView);
   connect(ui.AlternativeChaptersTable, &QTableView::doubleClicked, this,
           [this] { chapteralternatesclick(); });
   connect(ui.AudioSyncSlider, &QSlider::valueChanged, this, [this](int tenths) {

@@ -5,6 +5,7 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include "app/panels/ControlAccessible.h"
 #include "app/panels/PanelPlacement.h"
 #include "app/shared/Localized.h"
 #include "app/tags/EditorWindow.h"
@@ -62,6 +63,7 @@ void BCTagsPanelMultiple::load() {
   if (window_) return;
   window_ = std::make_unique<QWidget>(nullptr, Qt::Window);
   ui_ = std::make_unique<::Ui::BCTagsPanelMultiple>();
+  nameComboBoxesByTheirLabels();
   ui_->setupUi(window_.get());
   view_ = window_.get();
   ui_->TagsMediaTypeComboBox->setInsertPolicy(QComboBox::NoInsert);

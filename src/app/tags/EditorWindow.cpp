@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextEdit>
@@ -38,6 +39,9 @@ void prepareEditorWindow(QWidget* window) {
   setAccessibleWindowRole(window, QAccessible::Dialog);
   for (QPlainTextEdit* edit : window->findChildren<QPlainTextEdit*>()) edit->setTabChangesFocus(true);
   for (QTextEdit* edit : window->findChildren<QTextEdit*>()) edit->setTabChangesFocus(true);
+  // Return on a focused button presses it, as Space does (a plain window has no default
+  // button to take the key instead).
+  for (QPushButton* button : window->findChildren<QPushButton*>()) button->setAutoDefault(true);
   window->installEventFilter(new FirstFocus(window));
 }
 

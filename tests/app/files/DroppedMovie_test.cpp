@@ -124,9 +124,8 @@ TEST_F(DroppedMovieTest, FilesWithoutAPictureEndUnselectedWithTheirReason) {
     EXPECT_EQ(status.data(Qt::ToolTipRole).toString(), "No video in this file");
     EXPECT_EQ(status.data(Qt::AccessibleTextRole).toString(), "No video in this file");
     EXPECT_EQ(status.data().value<QImage>(), tableImage("UnsupportedCircle"));
-    EXPECT_EQ(
-        model.index(row, FilesTableModel::column("MediaSelected")).data(Qt::AccessibleTextRole).toString(),
-        "not checked");
+    EXPECT_EQ(model.index(row, FilesTableModel::column("MediaSelected")).data(Qt::CheckStateRole),
+              QVariant(Qt::Unchecked));
   }
   EXPECT_EQ(state().files[0]->seriesname(), "A Star Is Born") << "the look-up ran and matched";
 

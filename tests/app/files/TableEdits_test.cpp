@@ -463,13 +463,13 @@ TEST_F(TableEditsTest, EveryFilesCellHasTheAccessibleTextOfWhatItShows) {
     const char* text;
   };
   const Case cases[] = {
-      {0, "MediaSelected", "checked"},
+      {0, "MediaSelected", "Convert"},
       {0, "WhyDeselected", "Ready"},
       {0, "Summary", "The Show, The Return, Season 2 Episode 5"},
       {0, "ShowType", "TV Show"},
       {0, "SDHD", "SD"},
       {0, "Tags", "Edit Tags"},
-      {1, "MediaSelected", "not checked"},
+      {1, "MediaSelected", "Convert"},
       {1, "WhyDeselected", "No match found"},
       {1, "Summary", "Movie: Road Movie"},
       {1, "ShowType", "Movie"},
@@ -480,10 +480,18 @@ TEST_F(TableEditsTest, EveryFilesCellHasTheAccessibleTextOfWhatItShows) {
   };
   for (const Case& c : cases) EXPECT_EQ(spoken(c.row, c.identifier), c.text) << c.row << " " << c.identifier;
 
-  // A change of the item reads at once.
+  // The box is a check box whose state is the item's, and a change of the item reads at once.
+  const auto ticked = [&](int row) {
+    QAccessibleInterface* box = cellOf(row, "MediaSelected");
+    EXPECT_TRUE(box && box->role() == QAccessible::CheckBox && box->state().checkable);
+    return box && box->state().checked;
+  };
+  EXPECT_TRUE(ticked(0));
+  EXPECT_FALSE(ticked(1));
   episode->setSelected(false);
   controller->RefreshWindow();
-  EXPECT_EQ(spoken(0, "MediaSelected"), "not checked");
+  EXPECT_FALSE(ticked(0));
+  EXPECT_EQ(table->tableInterface()->columnDescription(0), "Convert");
 
   // The tags cell is the button that opens the editor, whatever the look-up found, and a
   // screen reader presses it as a click does.
@@ -511,9 +519,9 @@ TEST_F(TableEditsTest, TheFilesTableReadsOnlyTheColumnsShown) {
     bool fast, details;
     QStringList headings;
   } cases[] = {
-      {false, false, {"", "", "Title", "Type", "Format", "Tags"}},
-      {true, true, {"", "", "Title", "File Details", "Type", "Format", "FAST", "Tags"}},
-      {false, true, {"", "", "Title", "File Details", "Type", "Format", "Tags"}},
+      {false, false, {"Convert", "", "Title", "Type", "Format", "Tags"}},
+      {true, true, {"Convert", "", "Title", "File Details", "Type", "Format", "FAST", "Tags"}},
+      {false, true, {"Convert", "", "Title", "File Details", "Type", "Format", "Tags"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.headings.join("|").toStdString());
@@ -588,6 +596,43 @@ TEST_F(TableEditsTest, DownKeepsMovingFromTheCurrentRowAcrossReloads) {
   EXPECT_EQ(selected(), QList<int>{5});
   QTest::keyClick(view, Qt::Key_Down);
   EXPECT_EQ(view->currentIndex().row(), 6);
+}
+
+// The convert box is ticked and cleared from the keyboard on the row the keyboard is on, and
+// by a screen reader's toggle, as a click does.
+TEST_F(TableEditsTest, SpaceAndAScreenReaderToggleTheConvertBox) {
+  QList<MediaFilePtr> files;
+  for (int i = 0; i < 3; ++i) {
+    files << item(QString("clip%1.avi").arg(i));
+    files.last()->setSelected(true);
+  }
+  setFiles(files);
+  BCTableView* view = windows().FilesTableView;
+  windows().MainWindow->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(windows().MainWindow));
+  view->setFocus();
+  QTest::keyClick(view, Qt::Key_Down);
+  QTest::keyClick(view, Qt::Key_Down);
+  ASSERT_EQ(view->currentIndex().row(), 1);
+  const auto ticks = [&] {
+    QList<bool> on;
+    for (const MediaFilePtr& file : files) on << file->selected();
+    return on;
+  };
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(ticks(), QList<bool>({true, false, true}));
+  EXPECT_EQ(selected(), QList<int>{1}) << "the row stays selected";
+  QTest::keyClick(view, Qt::Key_Space);
+  EXPECT_EQ(ticks(), QList<bool>({true, true, true}));
+
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(view)->tableInterface()->cellAt(2, 0);
+  ASSERT_TRUE(box && box->actionInterface());
+  EXPECT_EQ(box->text(QAccessible::Name), "Convert");
+  EXPECT_EQ(box->actionInterface()->actionNames(), QStringList{QAccessibleActionInterface::toggleAction()});
+  box->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(ticks(), QList<bool>({true, true, false}));
+  controller->RefreshWindow();
+  EXPECT_FALSE(box->state().checked);
 }
 
 // A keyboard user who tabs into the table, where no row is current yet, reaches the rows

@@ -32,6 +32,7 @@
 #include "app/preferences/RuleEditor.h"
 #include "app/preferences/RulesTableModel.h"
 #include "app/support/DesktopDrag.h"
+#include "app/support/UnnamedControls.h"
 #include "app/support/WidgetApplication.h"
 #include "media/LanguageRecord.h"
 #include "media/RegisteredSettings.h"
@@ -360,22 +361,28 @@ TEST_F(PreferencesTest, FASTAndDetailsBoxesPostTheirNotificationsAfterStoring) {
 TEST_F(PreferencesTest, PaneItemsAndColumnBoxesAnswerAccessibilityAndTheKeyboardAsAClick) {
   auto panel = shownPanel();
   Ui::BCPreferencePanel& ui = panel->ui();
-  const auto toggle = [](QAbstractButton* button) {
+  const auto act = [](QAbstractButton* button, const QString& action) {
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(button);
     ASSERT_TRUE(accessible && accessible->actionInterface());
-    ASSERT_TRUE(
-        accessible->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
-    accessible->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(accessible->actionInterface()->actionNames().contains(action));
+    accessible->actionInterface()->doAction(action);
+  };
+  const auto toggle = [&](QAbstractButton* button) {
+    act(button, QAccessibleActionInterface::toggleAction());
+  };
+  const auto press = [&](QAbstractButton* button) { act(button, QAccessibleActionInterface::pressAction()); };
+  const auto selected = [](QAbstractButton* tab) {
+    return QAccessible::queryAccessibleInterface(tab)->state().selected;
   };
 
-  toggle(ui.RulesToolbarItem);
+  press(ui.RulesToolbarItem);
   EXPECT_EQ(panel->shownPane(), ui.RulesTabView);
-  EXPECT_TRUE(ui.RulesToolbarItem->isChecked());
-  EXPECT_FALSE(ui.DevicesToolbarItem->isChecked());
-  // Toggling the shown pane's item again leaves it shown and checked.
-  toggle(ui.RulesToolbarItem);
+  EXPECT_TRUE(selected(ui.RulesToolbarItem));
+  EXPECT_FALSE(selected(ui.DevicesToolbarItem));
+  // Pressing the shown pane's tab again leaves it shown and selected.
+  press(ui.RulesToolbarItem);
   EXPECT_EQ(panel->shownPane(), ui.RulesTabView);
-  EXPECT_TRUE(ui.RulesToolbarItem->isChecked());
+  EXPECT_TRUE(selected(ui.RulesToolbarItem));
   // Space on a focused item.
   ui.AutomateToolbarItem->setFocus();
   QTest::keyClick(ui.AutomateToolbarItem, Qt::Key_Space);
@@ -396,6 +403,49 @@ TEST_F(PreferencesTest, PaneItemsAndColumnBoxesAnswerAccessibilityAndTheKeyboard
   centre.removeObserver(fast);
   centre.removeObserver(details);
   EXPECT_EQ(seen, QStringList({"FAST 1", "Details 1", "Details 0"}));
+}
+
+// A screen reader finds the pane switcher as page tabs, the shown pane's selected, and on
+// every pane a name for each control the user can reach: the label beside it, or the
+// check box that introduces it; a combo box is named by its label, not by its choice.
+TEST_F(PreferencesTest, EveryPaneNamesEachControlByItsLabel) {
+  auto panel = shownPanel();
+  Ui::BCPreferencePanel& ui = panel->ui();
+  QDialog* window = panel->window();
+  QAccessibleInterface* bar = QAccessible::queryAccessibleInterface(ui.myToolbar);
+  EXPECT_EQ(bar->role(), QAccessible::PageTabList);
+  const QList<QToolButton*> tabs = ui.myToolbar->findChildren<QToolButton*>();
+  ASSERT_EQ(tabs.size(), 10);
+  for (QToolButton* tab : tabs) {
+    SCOPED_TRACE(tab->text().toStdString());
+    QTest::mouseClick(tab, Qt::LeftButton);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(tab);
+    EXPECT_EQ(accessible->role(), QAccessible::PageTab);
+    EXPECT_EQ(accessible->text(QAccessible::Name), tab->text());
+    for (QToolButton* other : tabs)
+      EXPECT_EQ(QAccessible::queryAccessibleInterface(other)->state().selected, other == tab);
+    EXPECT_EQ(test::unnamedControls(window), QStringList());
+  }
+  QTest::mouseClick(ui.ConversionToolbarItem, Qt::LeftButton);
+  QAccessibleInterface* rate = QAccessible::queryAccessibleInterface(ui.HDBitrateComboBox);
+  EXPECT_EQ(rate->role(), QAccessible::ComboBox);
+  EXPECT_EQ(rate->text(QAccessible::Name), "HD bitrate (Mb/s)");
+  EXPECT_EQ(rate->text(QAccessible::Value), ui.HDBitrateComboBox->currentText());
+  ASSERT_TRUE(rate->actionInterface());
+  rate->actionInterface()->doAction(QAccessibleActionInterface::showMenuAction());
+  EXPECT_TRUE(ui.HDBitrateComboBox->view()->isVisible()) << "the list opens";
+  EXPECT_TRUE(rate->state().expanded);
+  ui.HDBitrateComboBox->hidePopup();
+  QTest::mouseClick(ui.GeneralToolbarItem, Qt::LeftButton);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ui.ConversionDirectoryTextField)->text(QAccessible::Name),
+            "Work folder:");
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(ui.CacheDurationComboBox)->text(QAccessible::Name),
+            "Cache show information for");
+  // The pop-ups of a rule's sentence are known by the sentence's label.
+  QTest::mouseClick(ui.RulesToolbarItem, Qt::LeftButton);
+  QComboBox* kind = ui.IfRuleEditor->findChild<QComboBox*>();
+  ASSERT_NE(kind, nullptr);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(kind)->text(QAccessible::Name), "If");
 }
 
 TEST_F(PreferencesTest, EncoderCheckReplacesTheSharedRecordAndShowsItsAnswer) {

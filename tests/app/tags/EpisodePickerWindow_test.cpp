@@ -53,7 +53,8 @@ class EpisodePickerWindowTest : public ServiceTest {
     auto owned = std::make_unique<EpisodePickerWindow>(lookup);
     window = owned.get();
     lookup.setEpisodePickerPanel(std::move(owned));
-    mainWindow.setGeometry(100, 80, 900, 640);
+    // Inside the offscreen platform's 800x600 screen, where a centred panel need not move.
+    mainWindow.setGeometry(20, 30, 760, 540);
     mainWindow.show();
     lookup.setMainWindow(&mainWindow);
   }

@@ -31,12 +31,14 @@
 #include <functional>
 
 #include "app/support/DesktopDrag.h"
+#include "app/support/UnnamedControls.h"
 #include "app/support/WidgetApplication.h"
 #include "app/tags/BCTagsPanel.h"
 #include "app/tags/BCTagsPanelMultiple.h"
 #include "app/tags/TagEditorRules.h"
 #include "app/tags/TagEditorTables.h"
 #include "media/MediaValues.h"
+#include "media/VideoAlternate.h"
 #include "mp4/Mp4Fixtures.h"
 #include "platform/NotificationCenter.h"
 #include "support/TestPictures.h"
@@ -113,27 +115,6 @@ void clickCheckBox(QTableView* view, const QModelIndex& index) {
   option.state |= QStyle::State_Enabled;
   const QRect box = view->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, view);
   QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
-}
-
-// What a screen reader misses in `window` as it shows now: every control Tab reaches must
-// have a name, and a field with a label must be named by that label.
-QStringList unnamedControls(QWidget* window) {
-  QStringList missing;
-  for (QWidget* w = window->nextInFocusChain(); w && w != window; w = w->nextInFocusChain()) {
-    // Tab reaches a proxy's target, not the proxy (the tabs' bar, not the tab widget).
-    if (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible() || w->focusProxy()) continue;
-    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(w);
-    if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-      missing << w->objectName() + "/" + w->metaObject()->className();
-  }
-  for (QLabel* label : window->findChildren<QLabel*>()) {
-    QWidget* field = label->buddy();
-    if (!field || !label->isVisible()) continue;
-    const QString name = QAccessible::queryAccessibleInterface(field)->text(QAccessible::Name);
-    if (name != label->text() && field->accessibleName().isEmpty())
-      missing << QStringLiteral("%1 (\"%2\", not \"%3\")").arg(field->objectName(), name, label->text());
-  }
-  return missing;
 }
 
 class TagEditorTest : public ::testing::Test {
@@ -371,6 +352,68 @@ TEST_F(TagEditorTest, TabLeavesTheDescriptionAndTypesNoTab) {
   EXPECT_EQ(description->toPlainText(), "Plot twist");
   control<QPushButton>(window(), "DoneButton")->click();
   EXPECT_EQ(show->description(), "Plot twist");
+}
+
+// A keyboard user chooses another match with Return or Space, as a double click does, and
+// leaves the list with Tab either way without changing the match; Return presses a focused
+// button.
+TEST_F(TagEditorTest, OtherMatchesAreChosenAndLeftByKeyboard) {
+  // The look-up a choice starts finds nobody listening.
+  const QByteArray nobody = QStringLiteral("http://127.0.0.1:%1").arg(portNobodyListensOn()).toLocal8Bit();
+  for (const char* service :
+       {"ZUVO_TVDB_URL", "ZUVO_TVDB_BANNERS_URL", "ZUVO_TMDB_URL", "ZUVO_TAGCHIMP_URL", "ZUVO_TVRAGE_URL",
+        "ZUVO_TVMAZE_URL", "ZUVO_ITUNES_URL", "ZUVO_TMDB3_URL", "ZUVO_TMDB_IMAGES_URL", "ZUVO_TVDB4_URL"})
+    qputenv(service, nobody);
+  show->setMediatype(MediaType::TVShow);
+  show->setSeriesname("Lost");
+  panel->fillTagsPanelFromShow(show);
+  auto* matches = control<QTableView>(window(), "AlternativesTableView");
+  control<QTabWidget>(window(), "TagsTabs")->setCurrentIndex(0);
+  window()->show();
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  const QList<VideoAlternate> found = {VideoAlternate::alternateWithName("Lost", 4607),
+                                       VideoAlternate::alternateWithName("Lost (2004)", 73739),
+                                       VideoAlternate::alternateWithName("Lost Girl", 182061)};
+  const struct {
+    Qt::Key key;
+    int row;
+  } choices[] = {{Qt::Key_Return, 1}, {Qt::Key_Space, 2}, {Qt::Key_Enter, 0}};
+  for (const auto& choice : choices) {
+    show->setAlternativeSuggestions(found);
+    show->setSelectedAlernativeSuggestion(-1);
+    panel->fillTagsPanelFromShow(show);
+    matches->setFocus();
+    matches->setCurrentIndex(matches->model()->index(choice.row, 0));
+    QTest::keyClick(matches, choice.key);
+    EXPECT_EQ(show->selectedAlernativeSuggestion(), choice.row) << "key " << choice.key;
+  }
+  EXPECT_EQ(log().count("[BLUE]Alternate Selected"), 3);
+
+  show->setAlternativeSuggestions(found);
+  show->setSelectedAlernativeSuggestion(1);
+  panel->fillTagsPanelFromShow(show);
+  // The busy sheet of the look-ups may have taken the activation.
+  window()->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(window()));
+  matches->setFocus();
+  QTest::keyClick(matches, Qt::Key_Tab);
+  EXPECT_EQ(window()->focusWidget(), control<QWidget>(window(), "SearchButton")) << "Tab leaves the list";
+  QTest::keyClick(window()->focusWidget(), Qt::Key_Backtab);
+  EXPECT_EQ(window()->focusWidget(), matches);
+  QTest::keyClick(matches, Qt::Key_Backtab);
+  EXPECT_EQ(window()->focusWidget(), control<QWidget>(window(), "ProducersTokenField"))
+      << "Shift+Tab leaves it backwards";
+  QTest::keyClick(matches, Qt::Key_Tab, Qt::ControlModifier);
+  EXPECT_EQ(matches->selectionModel()->selectedRows().value(0).row(), 1) << "the match stays as it was";
+  EXPECT_EQ(show->selectedAlernativeSuggestion(), 1);
+
+  setText(window(), "TagsNameTextField", "Lost (2004)");
+  auto* done = control<QPushButton>(window(), "DoneButton");
+  done->setFocus();
+  QTest::keyClick(done, Qt::Key_Return);
+  EXPECT_FALSE(window()->isVisible()) << "Return on Done closes the window";
+  EXPECT_EQ(show->seriesname(), "Lost (2004)");
 }
 
 // Each showing of the window starts on the first field of the page shown, not where the
