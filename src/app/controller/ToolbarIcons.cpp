@@ -9,7 +9,7 @@
 namespace zuvo {
 namespace {
 
-constexpr double kLegible = 3.0;      // the least contrast an enabled icon keeps
+constexpr double kLegible = 3.0;       // the least contrast an enabled icon keeps
 constexpr double kDisabledFade = 0.6;  // how far a disabled icon goes towards the toolbar
 
 double channel(double c) { return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
@@ -76,7 +76,8 @@ QIcon legibleIcon(const QIcon& icon, const QPalette& palette, int size) {
   QIcon legible;
   for (const qreal scale : {1.0, 2.0}) {
     const int side = int(size * scale);
-    QImage image = icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage image =
+        icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull()) continue;
     if (iconContrast(QPixmap::fromImage(image), background) < kLegible)
       image = recoloured(image, palette.color(QPalette::Active, QPalette::WindowText));

@@ -1,5 +1,7 @@
 // The toolbar's icons on light and dark desktops: an enabled icon stands out from the
 // toolbar, a disabled one less.
+#include "app/controller/ToolbarIcons.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -10,7 +12,6 @@
 #include <QToolBar>
 
 #include "app/controller/MainWindowShell.h"
-#include "app/controller/ToolbarIcons.h"
 #include "app/support/WidgetApplication.h"
 
 using namespace zuvo;
