@@ -17,6 +17,8 @@ packages=(
   atomicparsley python3 python3-mutagen xvfb xauth desktop-file-utils openbox
   # the accessibility bus, as a screen reader reads the windows, and real keys on the display
   at-spi2-core python3-gi gir1.2-atspi-2.0 xdotool
+  # a dark desktop style the toolbar icons are checked under
+  adwaita-qt6
 )
 
 missing=()

@@ -18,6 +18,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include "app/controller/ToolbarIcons.h"
 #include "app/notices/ApplicationIcon.h"
 #include "app/panels/PanelPlacement.h"
 #include "app/panels/WindowAccessible.h"
@@ -253,8 +254,10 @@ MainWindowShell::MainWindowShell() {
     QAction** slot = item.slot;
     *slot = action(MainToolbar, item.name, QLatin1String(item.text));
     // Without a theme (a bare window manager) the style's own icons stand in.
-    (*slot)->setIcon(
-        QIcon::fromTheme(QLatin1String(item.themeIcon), MainToolbar->style()->standardIcon(item.fallback)));
+    // On a dark desktop an icon drawn for a light toolbar is redrawn in the text colour.
+    const QIcon icon =
+        QIcon::fromTheme(QLatin1String(item.themeIcon), MainToolbar->style()->standardIcon(item.fallback));
+    (*slot)->setIcon(legibleIcon(icon, MainToolbar->palette(), MainToolbar->iconSize().height()));
     MainToolbar->addAction(*slot);
     // Toolbar buttons take no focus by default; several commands (Convert, Convert All)
     // exist nowhere else, so Tab must reach them and Space press them.

@@ -142,8 +142,10 @@ bool AddingPaths::takeWalkStep() {
   const std::optional<FolderWalk::Step> step = walk_->next(finished);
   if (step)
     scanner_.take(*step, true, false);
-  else if (finished)
+  else if (finished) {
     walk_.reset();
+    scanner_.walkEnded();
+  }
   return step || finished;
 }
 

@@ -216,7 +216,10 @@ void SourceScanner::checksources(bool timed) {
 void SourceScanner::checksubdirectory(const QString& folder, int depth, bool drop, bool timed) {
   FolderIds followed;
   scanFolder(folder, depth, drop, timed, followed);
+  walkEnded();
 }
+
+void SourceScanner::walkEnded() { notices_.showStatus(QString()); }
 
 void SourceScanner::scanFolder(const QString& folder, int depth, bool drop, bool timed, FolderIds& followed) {
   walkFolder(

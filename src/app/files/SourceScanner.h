@@ -63,6 +63,9 @@ class SourceScanner {
                          const std::function<bool()>& stopping);
   // Acts on one step of a walk (GUI thread).
   void take(const FolderStep& step, bool drop, bool timed);
+  // A walk of a dropped or opened folder has ended: the status line no longer names a
+  // folder as being checked (GUI thread).
+  void walkEnded();
 
   // A conversion ended with its file made: a source found by a scan is not queued again
   // while it stays as it was when it was taken.

@@ -2,6 +2,7 @@
 
 #include <QMimeData>
 
+#include "app/queue/BCLevelIndicatorCell.h"
 #include "app/queue/QueueRowDrag.h"
 #include "app/queue/QueueRowStatus.h"
 #include "app/tables/TableImages.h"
@@ -38,9 +39,8 @@ QString stateText(const MediaFile& item, const QueueRowStatus& status) {
     }
     case MediaState::Ended:
       if (item.conversionfinished()) return QStringLiteral("Finished");
-      if (item.stopbuttonpressed()) return QStringLiteral("Stopped");
-      return item.conversionerror().isEmpty() ? QStringLiteral("Failed")
-                                              : QStringLiteral("Failed: %1").arg(item.conversionerror());
+      // A stopped or failed row says what its cell shows ("Cancelled", or the error).
+      return BCLevelIndicatorCell::statusMessage(item.state(), false, {}, {}, item.conversionerror()).text;
     default:
       return QString();
   }

@@ -26,11 +26,11 @@ QList<int> shownColumns(const QTableView* view) {
   return columns;
 }
 
-// A progress cell answers its value as text only: a value interface would have the
-// screen reader offer Increase and Decrease on a value nobody can change.
+// A progress cell answers its value through a value interface that nobody can set.
 class TableCellAccessible : public QAccessibleInterface,
                             public QAccessibleTableCellInterface,
-                            public QAccessibleActionInterface {
+                            public QAccessibleActionInterface,
+                            public QAccessibleValueInterface {
  public:
   TableCellAccessible(QTableView* view, const QModelIndex& index) : view_(view), index_(index) {}
 
@@ -49,8 +49,10 @@ class TableCellAccessible : public QAccessibleInterface,
   QString text(QAccessible::Text t) const override {
     if (!isValid()) return {};
     if (t == QAccessible::Name) {
-      const QString spoken = index_.data(Qt::AccessibleTextRole).toString();
-      return spoken.isEmpty() ? index_.data(Qt::DisplayRole).toString() : spoken;
+      // A model that says what a cell reads has the last word, even when that is nothing
+      // (an empty cell is silent).
+      const QVariant spoken = index_.data(Qt::AccessibleTextRole);
+      return spoken.isValid() ? spoken.toString() : index_.data(Qt::DisplayRole).toString();
     }
     if (t == QAccessible::Description) return index_.data(Qt::AccessibleDescriptionRole).toString();
     if (t == QAccessible::Value && hasValue())
@@ -88,6 +90,8 @@ class TableCellAccessible : public QAccessibleInterface,
 
   void* interface_cast(QAccessible::InterfaceType type) override {
     if (type == QAccessible::TableCellInterface) return static_cast<QAccessibleTableCellInterface*>(this);
+    if (type == QAccessible::ValueInterface && hasValue())
+      return static_cast<QAccessibleValueInterface*>(this);
     if (type == QAccessible::ActionInterface && (hasAction() || checkable()))
       return static_cast<QAccessibleActionInterface*>(this);
     return nullptr;
@@ -121,6 +125,15 @@ class TableCellAccessible : public QAccessibleInterface,
     view_->model()->setData(index_, value, Qt::EditRole);
   }
   QStringList keyBindingsForAction(const QString&) const override { return {}; }
+
+  // QAccessibleValueInterface: the progress, in percent, for reading only.
+  QVariant currentValue() const override {
+    return hasValue() ? index_.data(TableRole::AccessibleValue) : QVariant();
+  }
+  void setCurrentValue(const QVariant&) override {}
+  QVariant maximumValue() const override { return 100; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 0; }
 
  private:
   bool hasValue() const { return isValid() && index_.data(TableRole::AccessibleValue).isValid(); }

@@ -1,6 +1,7 @@
 #include "app/tags/EpisodePickerWindow.h"
 
 #include <QDialog>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QTableView>
 
@@ -23,7 +24,9 @@ constexpr ColumnHeading kColumns[] = {
 };
 constexpr int kColumnCount = static_cast<int>(std::size(kColumns));
 constexpr int kMatchColumn = kColumnCount - 1;
+constexpr int kEpisodeNameColumn = 3;
 static_assert(kColumns[kMatchColumn].identifier[0] == 'M', "the match is the last column");
+static_assert(kColumns[kEpisodeNameColumn].identifier[0] == 'E', "the episode's name");
 
 QWidget* widgetOf(QObject* window) { return qobject_cast<QWidget*>(window); }
 
@@ -66,6 +69,10 @@ QDialog* EpisodePickerWindow::loadedWindow() const {
   window_->setWindowModality(Qt::ApplicationModal);
   model_ = std::make_unique<EpisodePickerModel>(lookup_);
   ui_->EpisodePickerTableView->setModel(model_.get());
+  // The numbers and names fit their values; the episode's name takes the room they leave.
+  QHeaderView* header = ui_->EpisodePickerTableView->horizontalHeader();
+  header->setSectionResizeMode(QHeaderView::ResizeToContents);
+  header->setSectionResizeMode(kEpisodeNameColumn, QHeaderView::Stretch);
   matrix_ = std::make_unique<QButtonGroup>();
   matrix_->addButton(ui_->EpisodePickerAllEpisodes, 0);
   matrix_->addButton(ui_->EpisodePickerMatchingEpisodes, 1);

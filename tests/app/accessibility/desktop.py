@@ -105,13 +105,16 @@ class Desktop:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-def descendants(node, depth=0, limit=40):
-    """Every object under `node`, depth first, as the screen reader walks them."""
+def descendants(node, depth=0, limit=40, shown_only=False):
+    """Every object under `node`, depth first, as the screen reader walks them; with
+    `shown_only`, none under a hidden object or inside a combo box's closed list."""
     if node is None or depth > limit:
         return
     yield node
+    if shown_only and (not showing(node) or node.get_role() == Atspi.Role.COMBO_BOX):
+        return
     for i in range(node.get_child_count()):
-        yield from descendants(node.get_child_at_index(i), depth + 1, limit)
+        yield from descendants(node.get_child_at_index(i), depth + 1, limit, shown_only)
 
 
 def showing(node):

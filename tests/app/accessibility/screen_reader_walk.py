@@ -42,7 +42,7 @@ class Preferences(unittest.TestCase):
             wait_until(lambda: has(tab, Atspi.StateType.SELECTED), 5, "%s selected" % name)
             self.assertEqual([t.get_name() for t in tabs if has(t, Atspi.StateType.SELECTED)], [name])
             unnamed, misnamed = [], []
-            for node in descendants(self.window):
+            for node in descendants(self.window, shown_only=True):
                 if not (showing(node) and has(node, Atspi.StateType.FOCUSABLE)):
                     continue
                 if role(node) in (Atspi.Role.LIST_ITEM, Atspi.Role.TABLE_CELL):
@@ -61,7 +61,7 @@ class Preferences(unittest.TestCase):
     def test_a_combo_box_is_named_by_its_label(self):
         conversion = [t for t in self.tabs() if t.get_name() == "Conversion"][0]
         conversion.do_action(actions(conversion).index("Press"))
-        combos = wait_until(lambda: [n for n in descendants(self.window)
+        combos = wait_until(lambda: [n for n in descendants(self.window, shown_only=True)
                                      if role(n) == Atspi.Role.COMBO_BOX and showing(n)], 5, "the combo boxes")
         names = [c.get_name() for c in combos]
         self.assertIn("HD bitrate (Mb/s)", names)

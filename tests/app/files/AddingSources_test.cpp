@@ -163,6 +163,8 @@ TEST_F(AddingSourcesTest, OpenedDocumentsAddFilesPackagesAndFolders) {
   ASSERT_TRUE(added());
   EXPECT_EQ(filesPaths(root), QStringList({"film.mkv", "Recording.eyetv", "folder/inner.avi"}))
       << "a recording package opened is one source, not a folder";
+  EXPECT_TRUE(statusTexts.contains("Checking Directory folder"));
+  EXPECT_EQ(statusTexts.last(), "") << "the status line still says a folder is being checked";
 }
 
 TEST_F(AddingSourcesTest, QueueDropMovesTheDraggedItem) {

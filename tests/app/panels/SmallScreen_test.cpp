@@ -14,6 +14,8 @@
 #include "app/controller/MainWindowShell.h"
 #include "app/preferences/BCPreferencePanel.h"
 #include "app/support/WidgetApplication.h"
+#include "app/tags/BCTagsPanel.h"
+#include "app/tags/BCTagsPanelMultiple.h"
 #include "media/RegisteredSettings.h"
 #include "platform/Defaults.h"
 #include "support/TestSupport.h"
@@ -76,6 +78,21 @@ TEST_F(SmallScreen, TheMainWindowOpensInsideTheScreen) {
   EXPECT_LE(window->width(), area.width());
   EXPECT_LE(window->height(), area.height());
   EXPECT_TRUE(area.contains(onScreen(window))) << "at " << window->x() << "," << window->y();
+}
+
+TEST_F(SmallScreen, TheTagEditorsFitTheScreen) {
+  const QString cache = test::freshFolder("cache");
+  BCTagsPanel single(cache, "en", BCCReporter::dummy());
+  BCTagsPanelMultiple multiple(nullptr, BCCReporter::dummy());
+  for (QWidget* window : {single.window(), multiple.window()}) {
+    SCOPED_TRACE(window->windowTitle().toStdString());
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    EXPECT_LE(window->height(), area.height());
+    EXPECT_LE(window->width(), area.width());
+    EXPECT_LE(window->minimumSizeHint().height(), area.height());
+    window->hide();
+  }
 }
 
 }  // namespace

@@ -416,7 +416,8 @@ TEST(Viewer, TrackListsNameLanguagesByTheirCodesOfEitherForm) {
 
 TEST(Viewer, OpensCentredOnTheMainWindow) {
   QWidget mainWindow;
-  mainWindow.setGeometry(300, 200, 1000, 700);
+  // Inside the offscreen platform's 800x600 screen, where a centred window need not move.
+  mainWindow.setGeometry(20, 30, 760, 540);
   mainWindow.show();
   ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow));
   ScriptedViewer s("/videos/clip.mkv", false, 1, &mainWindow);

@@ -168,10 +168,14 @@ class QueueWindowTest : public test::MainWindowTest {
     const QString text = status->text(QAccessible::Name);
     EXPECT_TRUE(text.startsWith(title + ", Converting, HD")) << text.toStdString();
     EXPECT_TRUE(text.contains(QRegularExpression(", \\d+%"))) << text.toStdString();
-    // A progress bar whose value nobody can change: its value is read, and no Increase or
-    // Decrease is offered (the screen reader adds those to any value interface).
+    // A progress bar whose value is read as a value from 0 to 100, and that nobody changes.
     EXPECT_EQ(status->role(), QAccessible::ProgressBar);
-    EXPECT_FALSE(status->valueInterface());
+    ASSERT_TRUE(status->valueInterface());
+    EXPECT_EQ(status->valueInterface()->minimumValue().toInt(), 0);
+    EXPECT_EQ(status->valueInterface()->maximumValue().toInt(), 100);
+    const int before = status->valueInterface()->currentValue().toInt();
+    status->valueInterface()->setCurrentValue(before + 30);
+    EXPECT_LE(status->valueInterface()->currentValue().toInt() - before, 5) << "the value was set";
     EXPECT_FALSE(status->actionInterface());
     const auto value = [&] { return status->text(QAccessible::Value).chopped(1).toInt(); };
     // The value follows the pass as it goes on.
@@ -179,6 +183,7 @@ class QueueWindowTest : public test::MainWindowTest {
     EXPECT_GT(first, 0);
     EXPECT_TRUE(waitUntil([&] { return value() > first; }, 30, 10));
     EXPECT_EQ(status->text(QAccessible::Value), QString("%1%").arg(item->progress()));
+    EXPECT_EQ(status->valueInterface()->currentValue().toInt(), item->progress());
 
     QAccessibleInterface* button = accessibleCell(0, "Stop");
     ASSERT_TRUE(button && button->actionInterface());
@@ -192,9 +197,11 @@ class QueueWindowTest : public test::MainWindowTest {
     EXPECT_TRUE(waitUntil([&] { return controller->runningJobs() == 0; }, 10, 10));
     // It reads as stopped, not as a conversion that finished at 100 %.
     const QString ended = accessibleCell(0, "ProgressIndicator")->text(QAccessible::Name);
-    EXPECT_EQ(ended, title + ", Stopped");
+    EXPECT_EQ(ended, title + ", Cancelled");
     EXPECT_EQ(accessibleCell(0, "ProgressIndicator")->role(), QAccessible::Cell);
     EXPECT_FALSE(accessibleCell(0, "Stop")->actionInterface()) << "an ended row has nothing to stop";
+    EXPECT_EQ(accessibleCell(0, "Stop")->text(QAccessible::Name), "") << "the empty cell is silent";
+    EXPECT_FALSE(accessibleCell(0, "ProgressIndicator")->valueInterface());
   }
 
   QString converted;
@@ -427,10 +434,10 @@ TEST_F(QueueWindowTest, EachRowReadsItsOwnStateAndTheWindowItsName) {
   };
   const Case cases[] = {
       {MediaState::Queued, false, false, "", 0, ", Queued", "Queued", QAccessible::Cell},
-      {MediaState::Ended, false, true, "", 0, ", Stopped", "Cancelled", QAccessible::Cell},
+      {MediaState::Ended, false, true, "", 0, ", Cancelled", "Cancelled", QAccessible::Cell},
       {MediaState::Ended, false, false, "Unable to convert video track", 0,
-       ", Failed: Unable to convert video track", "Failed with error : Unable to convert video track",
-       QAccessible::Cell},
+       ", Failed with error : Unable to convert video track",
+       "Failed with error : Unable to convert video track", QAccessible::Cell},
       {MediaState::Ended, true, false, "", 62, ", Finished, Conversion finished in  : 00:01:02",
        "Conversion finished in  : 00:01:02", QAccessible::Cell},
   };

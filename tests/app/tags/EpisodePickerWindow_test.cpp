@@ -110,6 +110,13 @@ TEST_F(EpisodePickerWindowTest, ShowsTheEpisodesInColumnsAndTheRadioGroupFilters
     EXPECT_EQ(window->selectedRow(), 1) << "the best match starts chosen";
     const QPoint a = panel->frameGeometry().center(), b = mainWindow.frameGeometry().center();
     EXPECT_LE((a - b).manhattanLength(), 2) << "centred on the main window";
+    // The longest episode name shows whole, and the columns fill the table's width.
+    const int nameWidth = table->fontMetrics().horizontalAdvance("Zen, or the Skill to Catch a Killer");
+    EXPECT_GT(table->columnWidth(3), nameWidth);
+    int widths = 0;
+    for (int column = 0; column < table->model()->columnCount(); ++column)
+      widths += table->columnWidth(column);
+    EXPECT_GE(widths, table->viewport()->width() - 1) << "empty room beside the columns";
 
     matching->click();
     EXPECT_EQ(cells(table), QList<QStringList>({{"Twin Peaks", "1", "2", "Traces to Nowhere", "10"}}));
