@@ -25,7 +25,7 @@ inline constexpr const char* kMakeFileTable = "MakeFileTable";
 // whenever a probe ends.
 inline constexpr int kRunningProbeThreshold = 10;
 
-// A new item for a file or an EyeTV package (state 1); its background probe is started
+// A new item for a file or an EyeTV package (`MediaState::InFilesTable`); its background probe is started
 // before it is returned. `drop` is kept in the item; `autoprocess` lets the probe queue or
 // remove the item on its own.
 //

@@ -34,27 +34,27 @@ class AddingPaths {
   // True while paths handed in are still being looked at or added.
   bool busy() const { return !tasks_.empty() || walk_ != nullptr; }
 
-  // Files table: the drop of a file-name list (`tableView:acceptDrop:...`). Always true.
+  // Files table: the drop of a file-name list onto its rows. Always true.
   bool acceptFilesDrop(const QString& filenamesText);
   // Queue table in use: moves the dragged item to the drop row. The item is the one the
   // drag carried, so a queue that changed since the drag began moves the right one, and
   // one that left the queue moves nothing.
   bool acceptQueueDrop(const MediaFilePtr& dragged, int row);
-  // `processdrop:title:` of the main window's drop image.
+  // A drop onto the main window's drop image.
   void processdrop(const QString& filenamesText);
-  // `doDropXML:`
+  // A drop of a file-name list from outside, as the drop image takes it.
   void doDropXML(const QString& filenamesText);
 
-  // `application:openFile:`: false for a path that is neither a video file, an EyeTV
+  // A path the desktop asks the program to open: false for a path that is neither a video file, an EyeTV
   // package nor a folder.
   bool openFile(const QString& path);
-  // `application:openFiles:`
+  // Paths the desktop asks the program to open, each as `openFile` takes it.
   void openFiles(const QStringList& paths);
-  // `handleService:userData:error:` with the selected tracks' paths.
+  // The desktop's service entry, handed the selected tracks' paths.
   void handleService(const QStringList& paths);
-  // `LoadDirectory:`: the open panel for folders.
+  // The open panel for folders.
   void LoadDirectory();
-  // `RefreshFilesTableButtonPress:`
+  // The files table's refresh button.
   void RefreshFilesTableButtonPress();
 
  private:

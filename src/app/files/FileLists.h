@@ -44,9 +44,9 @@ class FileLists : public QObject {
   // it again adds nothing.
   bool holds(const QString& path);
 
-  // `makefilestable:`
+  // Rebuilds the files table from the list.
   void makefilestable();
-  // `RefreshWindow:`: both tables reloaded, each given a moment to redraw.
+  // Both tables reloaded, each given a moment to redraw.
   void RefreshWindow();
 
   // A new item for a file or an EyeTV package, before its probe: path, name, size, drop.

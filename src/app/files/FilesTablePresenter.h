@@ -47,7 +47,7 @@ class FilesTablePresenter : public QObject {
   void tableEditRequested(const QString& identifier, int row, const QVariant& value);
   // Brings the rows in line with the list, keeping the same items selected.
   void reloadFiles();
-  // `tableViewSelectionDidChange:` of the files table.
+  // After the files table's selection changed.
   void filesSelectionChanged();
   // The Return key: the tag editor for the selected row or rows.
   void editClick();

@@ -64,7 +64,7 @@ class QueueRunner : public QObject {
   void refreshJob(const MediaFile& media);
   void drawBadge(int pending, int converted, int failed, bool converting);
   void staleRestorableState();
-  // Queueing from the files list: state 2, pass number 0, the tag editor closed; then the
+  // Queueing from the files list: `MediaState::Queued`, pass number 0, the tag editor closed; then the
   // rebuild moves the items and the queue is shown when any was queued.
   int queueItems(const std::function<bool(const MediaFile&)>& wanted);
   void queueItem(const MediaFilePtr& item);
