@@ -8,6 +8,7 @@
 #include "app/files/FileLists.h"
 #include "app/notices/DockIcon.h"
 #include "app/shared/Localized.h"
+#include "convert/report/ConversionCodes.h"
 #include "media/MediaValues.h"
 #include "platform/RunLoop.h"
 
@@ -15,10 +16,14 @@ namespace zuvo {
 namespace {
 
 constexpr int kMaxTagsJobsPerWalk = 11;
-constexpr qint32 kStoppedByUserCode = 2;
-constexpr qint32 kDRMCode = 10;
+// The codes the queue ends a job with when no converter ran it; a stop is the converter's
+// own `ConversionCode::Stopped`.
+namespace QueueCode {
+constexpr qint32 NoConverter = 0;
+constexpr qint32 ProtectedByDRM = 10;
+}  // namespace QueueCode
+
 constexpr const char* kDRMDescription = "File is protected by DRM";
-constexpr qint32 kNoConverterCode = 0;
 constexpr const char* kNoConverterDescription = "Unable to start the conversion";
 
 }  // namespace
@@ -133,7 +138,7 @@ void QueueRunner::startconversion() {
   if (converting == 0) shared_->percent = 0;
   drawBadge(queued + converting, converted, failed, converting > 0);
 
-  // A job whose item was stopped is in state 4 while its tool is still being ended.
+  // A job whose item was stopped is `MediaState::Ended` while its tool is still being ended.
   if (converting != 0 || state_.paused || state_.queue.isEmpty() || runningJobs() != 0) return;
 
   int tagsJobs = 0;
@@ -207,10 +212,10 @@ void QueueRunner::convertvideo(const MediaFilePtr& media) {
     std::unique_ptr<ConversionTask> converter = make ? make(media, identifier, helper, log, report) : nullptr;
     BCError result;
     if (!converter) {
-      result = BCError::Code(kNoConverterCode, QString::fromLatin1(kNoConverterDescription));
+      result = BCError::Code(QueueCode::NoConverter, QString::fromLatin1(kNoConverterDescription));
       media->setConversionfinished(false);
     } else if (media->hasdrm()) {
-      result = BCError::Code(kDRMCode, QString::fromLatin1(kDRMDescription));
+      result = BCError::Code(QueueCode::ProtectedByDRM, QString::fromLatin1(kDRMDescription));
       media->setConversionfinished(false);
     } else {
       shared->setOutputBaseName(media.get(), converter->outputBaseName());
@@ -219,7 +224,7 @@ void QueueRunner::convertvideo(const MediaFilePtr& media) {
     converter.reset();
     media->setState(MediaState::Ended);
     media->setProgress(100);
-    if (result.Error() && result.Code() != kStoppedByUserCode)
+    if (result.Error() && result.Code() != ConversionCode::Stopped)
       media->setConversionerror(result.Description());
     shared->post([shared, media, identifier, result] {
       if (auto* runner = static_cast<QueueRunner*>(shared->runner))
@@ -235,7 +240,7 @@ void QueueRunner::conversionEnded(const MediaFilePtr& media, const QString& iden
   ControllerHooks::call(hooks_.reloadQueueTable);
   const QString title = QStringLiteral("Zuvo Conversion");
   if (result.Error()) {
-    if (result.Code() != kStoppedByUserCode) {
+    if (result.Code() != ConversionCode::Stopped) {
       const QString message = QStringLiteral("Conversion of file %1 failed with the following error : %2")
                                   .arg(media->filename(), result.Description());
       notices_.GeneralMessage(QStringLiteral("Conversion Error"), message, kConversionNotice, true);
