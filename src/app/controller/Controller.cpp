@@ -99,14 +99,10 @@ void both(const Reporter& mainLog, const Reporter& userLog, const QString& text,
   userLog->report(text, level);
 }
 
-}  // namespace
-
-void Controller::initialize() {
-  registerSettingDefaults();
-  // The probe's steps from the higher libraries: tags, chapters and the look-up, and the
-  // library's duplicate checks.
-  installMetadataProbeSteps();
-  ProbeSteps steps = probeSteps();
+// The probe's steps from the higher libraries: tags, chapters and the look-up, and the
+// library's duplicate checks.
+ProbeSteps standardProbeSteps() {
+  ProbeSteps steps = withMetadataProbeSteps(ProbeSteps{});
   steps.tvShowExistsIniTunes = [](const QString& series, quint32 season, quint32 episode,
                                   const Reporter& log) {
     return tvShowExistsIniTunes(series, qint32(season), qint32(episode), log);
@@ -114,8 +110,12 @@ void Controller::initialize() {
   steps.movieExistsIniTunes = [](const QString& title, const Reporter& log) {
     return movieExistsIniTunes(title, log);
   };
-  setProbeSteps(steps);
+  return steps;
 }
+
+}  // namespace
+
+void Controller::initialize() { registerSettingDefaults(); }
 
 Controller::Controller(QObject* parent) : Controller(std::nullopt, parent) {}
 
@@ -124,6 +124,7 @@ Controller::Controller(ConversionJobs jobs, QObject* parent)
 
 Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
     : QObject(parent), jobs_(std::move(jobs)) {
+  probeSetup_.steps = standardProbeSteps();
   const auto startLookUp = [this](const MediaFilePtr& item) {
     if (startLookUp_) startLookUp_(item);
   };
@@ -132,7 +133,7 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
       state_, hooks_,
       {w.FilesTableView, w.MainWindow.get(), w.DropVideoImage, w.VideoMainMenu, w.SelectTVShowMenuItem,
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
-      startLookUp, this);
+      startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
   queueRows_ = new QueueRowsPresenter(
       state_, w.Queue1TableView, w.Queue2TableView,
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
@@ -141,12 +142,12 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
       state_, hooks_, w.MainWindow.get(), [this](QWidget* window) { placeOverMainWindowOnce(window); },
       startLookUp);
   // The look-up logs its own failures and leaves its outcome on the item.
-  startLookUp_ = [](const MediaFilePtr& item) {
-    probeThreadPool().start([item] { (void)LookUpShow(*item); });
+  startLookUp_ = [this](const MediaFilePtr& item) {
+    probeThreadPool().start([item, setup = probeSetup_] { (void)LookUpShow(*item, setup); });
   };
-  startProbe_ = [](const MediaFilePtr& media, bool autoprocess) {
+  startProbe_ = [this](const MediaFilePtr& media, bool autoprocess) {
     media->setAutoprocess(autoprocess);
-    startProbe(media);
+    startProbe(media, probeSetup_);
   };
   mainWindow_ = std::make_unique<MainWindowPresenter>(state_, windows_, hooks_);
   connect(mainWindow_.get(), &MainWindowPresenter::queueMoved, this, [this](QueueTableView* table) {
@@ -243,9 +244,10 @@ void Controller::makeQueueAndTimedWork() {
   busyPanel_ = std::make_unique<BCBusyPanel>(QStringLiteral("Zuvo"));
   lists_ = std::make_unique<FileLists>(state_, hooks_, this);
   lists_->setProbeStarter(startProbe_);
-  lists_->setDVDLookUpStarter([](const MediaFilePtr& media, bool autoprocess) {
+  lists_->setProbeSetup(&probeSetup_);
+  lists_->setDVDLookUpStarter([this](const MediaFilePtr& media, bool autoprocess) {
     media->setAutoprocess(autoprocess);
-    startDVDLookUp(media);
+    startDVDLookUp(media, probeSetup_);
   });
   ConversionJobs jobs = jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue);
   jobs_.reset();
@@ -403,7 +405,7 @@ void Controller::workOutLanguage() {
   // Unlabelled tracks of every later probe take this name (setting
   // "DefaultUnlabledTracksToUsersLanguage"), so it is set before the first item is made.
   setUserLanguageName(language.name);
-  setProbeContext(ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode});
+  probeSetup_.context = ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode};
 }
 
 void Controller::applyTableSettings() {

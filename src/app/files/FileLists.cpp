@@ -36,8 +36,8 @@ MediaFilePtr FileLists::newMediaForPath(const QString& path, bool drop) {
   return newMediaWithPath(path, drop, false);
 }
 
-MediaFilePtr FileLists::newMediaForDVD(const QString& title, const DVDTrack& track) {
-  return newMediaWithDVD(title, track, false);
+MediaFilePtr FileLists::newMediaForDVD(const QString& title, const DVDTrack& track) const {
+  return newMediaWithDVD(title, track, false, probeSetup_ ? *probeSetup_ : ProbeSetup{});
 }
 
 bool FileLists::refuseUnreadableName(const QString& path, bool byScan, bool timed) {

@@ -13,6 +13,7 @@
 #include "app/shared/ControllerState.h"
 #include "media/BCError.h"
 #include "media/DVDTrack.h"
+#include "media/ProbeSteps.h"
 
 namespace zuvo {
 
@@ -30,6 +31,9 @@ class FileLists : public QObject {
   // nothing until set.
   void setProbeStarter(BackgroundStarter start) { startProbe_ = std::move(start); }
   void setDVDLookUpStarter(BackgroundStarter start) { startDVDLookUp_ = std::move(start); }
+  // What a new DVD title's item is made with (the user's language picks its subtitles); the
+  // setup is the caller's and outlives the lists. None: an empty setup.
+  void setProbeSetup(const ProbeSetup* setup) { probeSetup_ = setup; }
 
   BCError addfiletotable(const QString& path, bool drop, bool autoprocess);
   BCError addfileorDVDtotable(const QString& path, bool drop, bool autoprocess, bool DVD,
@@ -52,7 +56,7 @@ class FileLists : public QObject {
   // A new item for a file or an EyeTV package, before its probe: path, name, size, drop.
   static MediaFilePtr newMediaForPath(const QString& path, bool drop);
   // A new item for a DVD title: its identity and the facts the title record carries.
-  static MediaFilePtr newMediaForDVD(const QString& title, const DVDTrack& track);
+  MediaFilePtr newMediaForDVD(const QString& title, const DVDTrack& track) const;
 
  private:
   // Where each path is in the two lists. The lists as indexed are kept shared with the
@@ -73,6 +77,7 @@ class FileLists : public QObject {
   const ControllerHooks& hooks_;
   BackgroundStarter startProbe_;
   BackgroundStarter startDVDLookUp_;
+  const ProbeSetup* probeSetup_ = nullptr;
   QSet<QString> toldUnreadable_;
   PathIndex index_;
 };

@@ -67,8 +67,13 @@ const int kSpeedColumn = FilesTableModel::column(QStringLiteral("Speed"));
 FilesTablePresenter::FilesTablePresenter(ControllerState& state, const ControllerHooks& hooks,
                                          const Widgets& widgets,
                                          std::function<void(const MediaFilePtr&)> startLookUp,
-                                         QObject* parent)
-    : QObject(parent), state_(state), hooks_(hooks), w_(widgets), startLookUp_(std::move(startLookUp)) {
+                                         std::function<void(MediaFile&)> checkForDuplicate, QObject* parent)
+    : QObject(parent),
+      state_(state),
+      hooks_(hooks),
+      w_(widgets),
+      startLookUp_(std::move(startLookUp)),
+      checkForDuplicate_(std::move(checkForDuplicate)) {
   model_ = new FilesTableModel(state_.files, this);
   model_->setEditRequest([this](const QString& identifier, int row, const QVariant& value) {
     tableEditRequested(identifier, row, value);
@@ -441,7 +446,7 @@ void FilesTablePresenter::MultipleEditClick() {
 void FilesTablePresenter::DeleteDuplicatesButtonPress() {
   const Reporter& log = state_.mainLog;
   for (const MediaFilePtr& item : QList<MediaFilePtr>(state_.files)) {
-    CheckForDuplicateFile(*item);
+    if (checkForDuplicate_) checkForDuplicate_(*item);
     if (item->reasonfordeselection() != DeselectionReason::Duplicate) continue;
     item->setState(MediaState::Removed);
     if (item->type() == QLatin1String("Eye TV")) {

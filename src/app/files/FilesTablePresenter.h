@@ -41,7 +41,8 @@ class FilesTablePresenter : public QObject {
   };
   // `startLookUp` starts an item's look-up again (the multiple search).
   FilesTablePresenter(ControllerState& state, const ControllerHooks& hooks, const Widgets& widgets,
-                      std::function<void(const MediaFilePtr&)> startLookUp, QObject* parent = nullptr);
+                      std::function<void(const MediaFilePtr&)> startLookUp,
+                      std::function<void(MediaFile&)> checkForDuplicate, QObject* parent = nullptr);
 
   // A changed cell value of the files table, by column identifier.
   void tableEditRequested(const QString& identifier, int row, const QVariant& value);
@@ -104,6 +105,7 @@ class FilesTablePresenter : public QObject {
   const ControllerHooks& hooks_;
   Widgets w_;
   std::function<void(const MediaFilePtr&)> startLookUp_;
+  std::function<void(MediaFile&)> checkForDuplicate_;  // the library's duplicate check
   FilesTableModel* model_ = nullptr;
   bool restoringSelection_ = false;  // a reload puts the selection back
   bool sizingWindow_ = false;

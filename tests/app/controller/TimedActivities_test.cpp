@@ -262,7 +262,7 @@ TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThr
     tick->setClock([this] { return clock; });
     lists->setProbeStarter([](const MediaFilePtr& media, bool autoprocess) {
       media->setAutoprocess(autoprocess);
-      probeMediaFileInBackground(media);
+      probeMediaFileInBackground(media, ProbeSetup{});
     });
 
     // Four minutes of ticks: the source's scan and conversion, then three scans more.

@@ -162,7 +162,8 @@ class MainWindowTest : public ::testing::Test {
     lists.queue = state().queue;
     lists.mainLog = state().mainLog;
     lists.userLog = state().userLog;
-    FilesTablePresenter presenter(lists, hooks, {&table, &window, &hint, &menu, &action, &menu, &menu}, {});
+    FilesTablePresenter presenter(lists, hooks, {&table, &window, &hint, &menu, &action, &menu, &menu}, {},
+                                  {});
     presenter.tableEditRequested(identifier, row, value);
   }
   // A notice the windows post, as the files table's keys and the editors send them.
