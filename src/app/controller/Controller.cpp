@@ -37,6 +37,7 @@
 #include "app/controller/ModalQuitKey.h"
 #include "app/controller/NewsFile.h"
 #include "app/controller/RestorableState.h"
+#include "app/controller/RoomWiring.h"
 #include "app/controller/TimedActivities.h"
 #include "app/controller/UserLanguage.h"
 #include "app/controller/WindowManagerClose.h"
@@ -135,7 +136,7 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
       startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
   queueRows_ = new QueueRowsPresenter(
-      state_, w.Queue1TableView, w.Queue2TableView,
+      state_.queue, state_.mainLog, w.Queue1TableView, w.Queue2TableView,
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
       this);
   tagEditors_ = std::make_unique<TagEditors>(
@@ -254,7 +255,7 @@ void Controller::makeQueueAndTimedWork() {
   runner_ = std::make_unique<QueueRunner>(state_, *notices_, hooks_, *lists_, std::move(jobs), this);
   queueRows_->watch(runner_->queueJobs());
   scanner_ = std::make_unique<SourceScanner>(state_, *notices_, hooks_, *lists_);
-  adding_ = std::make_unique<AddingPaths>(state_, hooks_, *lists_, *scanner_);
+  adding_ = std::make_unique<AddingPaths>(addingPathsTouches(state_, hooks_), *lists_, *scanner_);
   // Files and folders dragged from the desktop onto the files table or the drop image.
   new FileDropTarget(windows_.FilesTableView->viewport(),
                      [this](const QString& text) { adding_->acceptFilesDrop(text); });

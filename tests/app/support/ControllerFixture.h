@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "app/controller/RoomWiring.h"
 #include "app/controller/TimedActivities.h"
 #include "app/files/AddingPaths.h"
 #include "app/files/FileLists.h"
@@ -111,7 +112,7 @@ struct ControllerFixture {
     jobs.runTagsJob = [this](std::function<void()> job) { tagsJobs.push_back(std::move(job)); };
     runner = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
     scanner = std::make_unique<SourceScanner>(state, *notices, hooks, *lists);
-    adding = std::make_unique<AddingPaths>(state, hooks, *lists, *scanner);
+    adding = std::make_unique<AddingPaths>(addingPathsTouches(state, hooks), *lists, *scanner);
   }
   ~ControllerFixture() {
     runner.reset();
