@@ -131,7 +131,7 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
   };
   MainWindowShell& w = windows_;
   filesTable_ = new FilesTablePresenter(
-      state_, hooks_,
+      filesTableTouches(state_, hooks_),
       {w.FilesTableView, w.MainWindow.get(), w.DropVideoImage, w.VideoMainMenu, w.SelectTVShowMenuItem,
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
       startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
@@ -243,7 +243,7 @@ void Controller::fillHooks() {
 void Controller::makeQueueAndTimedWork() {
   fillHooks();
   busyPanel_ = std::make_unique<BCBusyPanel>(QStringLiteral("Zuvo"));
-  lists_ = std::make_unique<FileLists>(state_, hooks_, this);
+  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   lists_->setProbeStarter(startProbe_);
   lists_->setProbeSetup(&probeSetup_);
   lists_->setDVDLookUpStarter([this](const MediaFilePtr& media, bool autoprocess) {

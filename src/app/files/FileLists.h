@@ -9,10 +9,10 @@
 #include <functional>
 #include <optional>
 
-#include "app/shared/ControllerHooks.h"
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
 #include "media/BCError.h"
 #include "media/DVDTrack.h"
+#include "media/MediaFile.h"
 #include "media/ProbeSteps.h"
 
 namespace zuvo {
@@ -25,7 +25,26 @@ class FileLists : public QObject {
   // Starts the background work of a new item; `autoprocess` travels with it.
   using BackgroundStarter = std::function<void(const MediaFilePtr& media, bool autoprocess)>;
 
-  FileLists(ControllerState& state, const ControllerHooks& hooks, QObject* parent = nullptr);
+  // What the lists touch, each the controller's own and read when used: the two lists
+  // themselves, the logs, whether the quit has begun, the system's minor version (from 7
+  // on, a change marks the saved window state stale) and what they ask of the windows.
+  // An empty window hook does nothing.
+  struct Touches {
+    QList<MediaFilePtr>& files;
+    QList<MediaFilePtr>& queue;
+    const Reporter& mainLog;
+    const Reporter& userLog;
+    const bool& quitting;
+    const int& systemMinor;
+    const std::function<void()>& invalidateRestorableState;
+    const std::function<void()>& reloadFilesTable;
+    const std::function<void()>& reloadQueueTable;
+    const std::function<void(double seconds)>& runFor;  // lets the tables redraw
+    const std::function<void(const QString&)>& showAlert;
+    const std::function<void(const QString&)>& showNotice;  // an alert of timed work
+  };
+
+  explicit FileLists(const Touches& touches, QObject* parent = nullptr);
 
   // The probe of a new file or package, and the look-up of a new DVD title. Both do
   // nothing until set.
@@ -73,8 +92,7 @@ class FileLists : public QObject {
   void staleRestorableState();
   void pause(double seconds);
 
-  ControllerState& state_;
-  const ControllerHooks& hooks_;
+  Touches t_;
   BackgroundStarter startProbe_;
   BackgroundStarter startDVDLookUp_;
   const ProbeSetup* probeSetup_ = nullptr;

@@ -91,7 +91,7 @@ struct ControllerFixture {
     hooks.showPaused = [this](bool paused) { pauseTitles << paused; };
     hooks.invalidateRestorableState = [this] { ++invalidations; };
 
-    lists = std::make_unique<FileLists>(state, hooks);
+    lists = std::make_unique<FileLists>(fileListsTouches(state, hooks));
     lists->setProbeStarter([this](const MediaFilePtr& media, bool autoprocess) {
       probed << media->fullpath();
       probedAutoprocess << autoprocess;
