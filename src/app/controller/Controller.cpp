@@ -252,7 +252,8 @@ void Controller::makeQueueAndTimedWork() {
   });
   ConversionJobs jobs = jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue);
   jobs_.reset();
-  runner_ = std::make_unique<QueueRunner>(state_, *notices_, hooks_, *lists_, std::move(jobs), this);
+  runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
+                                          std::move(jobs), this);
   queueRows_->watch(runner_->queueJobs());
   scanner_ = std::make_unique<SourceScanner>(state_, *notices_, hooks_, *lists_);
   adding_ = std::make_unique<AddingPaths>(addingPathsTouches(state_, hooks_), *lists_, *scanner_);

@@ -17,6 +17,18 @@ FileLists::Touches fileListsTouches(ControllerState& state, const ControllerHook
           hooks.showNotice};
 }
 
+QueueRunner::Touches queueRunnerTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.files,           state.queue,
+          state.mainLog,         state.userLog,
+          state.paused,          state.jobCounter,
+          state.helperAnswer,    state.systemMinor,
+          state.ConvertQueue,    hooks.reloadQueueTable,
+          hooks.closeTagPanel,   hooks.showQueue,
+          hooks.showLastTab,     hooks.showPaused,
+          hooks.highlightedRows, hooks.invalidateRestorableState,
+          hooks.showDockIcon,    hooks.conversionFinished};
+}
+
 AddingPaths::Touches addingPathsTouches(ControllerState& state, const ControllerHooks& hooks) {
   return {state.mainLog,          state.userLog,          state.files,          state.queue,
           state.quitting,         hooks.showBusySheet,    hooks.setBusyText,    hooks.hideBusySheet,

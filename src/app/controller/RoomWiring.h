@@ -4,12 +4,14 @@
 #include "app/files/AddingPaths.h"
 #include "app/files/FileLists.h"
 #include "app/files/FilesTablePresenter.h"
+#include "app/queue/QueueRunner.h"
 #include "app/shared/ControllerHooks.h"
 #include "app/shared/ControllerState.h"
 
 namespace zuvo {
 
 FileLists::Touches fileListsTouches(ControllerState& state, const ControllerHooks& hooks);
+QueueRunner::Touches queueRunnerTouches(ControllerState& state, const ControllerHooks& hooks);
 AddingPaths::Touches addingPathsTouches(ControllerState& state, const ControllerHooks& hooks);
 FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks);
 

@@ -110,7 +110,8 @@ struct ControllerFixture {
     };
     jobs.runConversion = [this](std::function<void()> job) { conversionJobs.push_back(std::move(job)); };
     jobs.runTagsJob = [this](std::function<void()> job) { tagsJobs.push_back(std::move(job)); };
-    runner = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
+    runner =
+        std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
     scanner = std::make_unique<SourceScanner>(state, *notices, hooks, *lists);
     adding = std::make_unique<AddingPaths>(addingPathsTouches(state, hooks), *lists, *scanner);
   }
