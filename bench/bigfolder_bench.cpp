@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
   QList<qint64> addedAt;
   controller.setProbeStarter([&](const MediaFilePtr& media, bool autoprocess) {
     media->setAutoprocess(autoprocess);
-    startProbe(media);
+    startProbe(media, controller.probeSetup());
     addedAt << clock.elapsed();
   });
   stalls.reset();

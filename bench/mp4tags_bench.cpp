@@ -35,7 +35,7 @@ std::string castList(int round) {
 
 Mp4Error save(const std::string& path, const Mp4Buffer& cover, int round) {
   Mp4File f;
-  if (auto e = f.open(path, Mp4File::Mode::Modify)) return e;
+  if (auto e = f.open(path, Mp4File::Mode::Modify); e.failed()) return e;
   Mp4Tags t;
   t.encodedBy = "Zuvo (Kelvane Software)";
   t.genre = "Drama";

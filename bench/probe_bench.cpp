@@ -90,11 +90,11 @@ double toolsAlone(const QStringList& sources, const QString& cache) {
   return sources.size() / (clock.nsecsElapsed() / 1e9);
 }
 
-double probes(const QStringList& sources) {
+double probes(const QStringList& sources, const ProbeSetup& setup) {
   QElapsedTimer clock;
   clock.start();
   QList<MediaFilePtr> items;
-  for (const QString& source : sources) items << initializeMediaWithPath(source, true, true);
+  for (const QString& source : sources) items << initializeMediaWithPath(source, true, true, setup);
   probeThreadPool().waitForDone();
   const double rate = sources.size() / (clock.nsecsElapsed() / 1e9);
   for (const MediaFilePtr& item : items)
@@ -123,14 +123,14 @@ int main(int argc, char** argv) {
   Defaults::standard().setStorageFile(home.path() + "/Zuvo.conf");
   registerSettingDefaults();
   Defaults::standard().setBool(false, "AutomaticallyLookUpShowInformation");
-  setProbeContext(ProbeContext{BCCReporter::dummy(), BCCReporter::dummy(), cache, "en"});
-  installMetadataProbeSteps();
+  const ProbeSetup setup{ProbeContext{BCCReporter::dummy(), BCCReporter::dummy(), cache, "en"},
+                         withMetadataProbeSteps(ProbeSteps{})};
 
   printf("%d files, %d cores, tools on %d threads\n", count, QThread::idealThreadCount(),
          kRunningProbeThreshold + 1);
   for (int r = 1; r <= rounds; ++r) {
     const double alone = toolsAlone(sources, cache);
-    const double probed = probes(sources);
+    const double probed = probes(sources, setup);
     printf("round %d: tools alone %.1f files/s, probes %.1f files/s, ratio %.3f\n", r, alone, probed,
            probed / alone);
   }

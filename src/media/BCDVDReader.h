@@ -17,7 +17,7 @@ namespace zuvo {
 
 class BCDVDReader {
  public:
-  // `initializeWithPath:MainWindow:inDirectory:HandbrakePath:Reporter:`.
+  // Reads the DVD at `path` with the scanner at `handbrakePath`; the tools run in `directory`.
   BCDVDReader(const QString& path, QObject* mainWindow, const QString& directory,
               const QString& handbrakePath, Reporter reporter);
 

@@ -14,7 +14,7 @@ class DVDTrack {
  public:
   static constexpr const char* kArchiveClass = "DVDTrack";
 
-  // `initWithName:path:tracknumber:`: a title name, the DVD's folder (the one holding
+  // A title name, the DVD's folder (the one holding
   // VIDEO_TS) and the title number.
   DVDTrack(const QString& name, const QString& path, int tracknumber);
 

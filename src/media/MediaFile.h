@@ -75,8 +75,8 @@ class MediaFile {
   void determineReasonForDeselection();
 
   // Nothing at all is written until `didlookup` is YES. Decoding never resumes a
-  // conversion: state 3 becomes 2, progress survives only in state 4, and an object
-  // whose look-up never finished comes back in state 0.
+  // conversion: `Converting` becomes `Queued`, progress survives only in `Ended`, and an
+  // object whose look-up never finished comes back `Removed`.
   void encodeWithCoder(KeyedArchiver& coder) const;
   static MediaFilePtr initWithCoder(const KeyedUnarchiver& coder);
 

@@ -25,37 +25,36 @@ inline constexpr const char* kMakeFileTable = "MakeFileTable";
 // whenever a probe ends.
 inline constexpr int kRunningProbeThreshold = 10;
 
-// A new item for a file or an EyeTV package (state 1); its background probe is started
+// A new item for a file or an EyeTV package (`MediaState::InFilesTable`); its background probe is started
 // before it is returned. `drop` is kept in the item; `autoprocess` lets the probe queue or
 // remove the item on its own.
 //
-// Every probe and look-up reads the context and the steps it is handed; a caller that has
-// none of its own hands on those installed for the process.
+// Every probe and look-up reads the context and the steps it is handed, and nothing else.
 MediaFilePtr initializeMediaWithPath(const QString& path, bool drop, bool autoprocess,
-                                     const ProbeSetup& setup = installedProbeSetup());
+                                     const ProbeSetup& setup);
 
 // A new item for a DVD title with the facts of `record`; a background look-up is started
 // and "RefreshWindow" posted before it is returned.
 MediaFilePtr initializeMediaWithDVD(const QString& title, const DVDTrack& record, bool autoprocess,
-                                    const ProbeSetup& setup = installedProbeSetup());
+                                    const ProbeSetup& setup);
 
 // The two halves of each initializer, for a caller that lists the item before its
 // background work can post anything about it.
 MediaFilePtr newMediaWithPath(const QString& path, bool drop, bool autoprocess);
-void startProbe(const MediaFilePtr& item, const ProbeSetup& setup = installedProbeSetup());
+void startProbe(const MediaFilePtr& item, const ProbeSetup& setup);
 MediaFilePtr newMediaWithDVD(const QString& title, const DVDTrack& record, bool autoprocess,
-                             const ProbeSetup& setup = installedProbeSetup());
-void startDVDLookUp(const MediaFilePtr& item, const ProbeSetup& setup = installedProbeSetup());
+                             const ProbeSetup& setup);
+void startDVDLookUp(const MediaFilePtr& item, const ProbeSetup& setup);
 
 // The whole probe of an item made for a path, on the calling thread (the initializer sends
 // it to the probe threads). Always runs to its end.
-void probeMediaFileInBackground(const MediaFilePtr& item, const ProbeSetup& setup = installedProbeSetup());
+void probeMediaFileInBackground(const MediaFilePtr& item, const ProbeSetup& setup);
 
 // The online look-up and the automatic decisions after it. Always succeeds.
-BCError LookUpShow(MediaFile& item, const ProbeSetup& setup = installedProbeSetup());
+BCError LookUpShow(MediaFile& item, const ProbeSetup& setup);
 
 // Deselects the item with reason 1 when it is already in the iTunes library.
-void CheckForDuplicateFile(MediaFile& item, const ProbeSetup& setup = installedProbeSetup());
+void CheckForDuplicateFile(MediaFile& item, const ProbeSetup& setup);
 
 // Probes that have passed the gate and not yet ended.
 int RunningProbeCount();

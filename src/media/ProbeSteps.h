@@ -1,9 +1,9 @@
 #pragma once
-// What a probe needs from outside this library: the process-wide values the controller
-// makes at launch, and the steps that live in higher libraries (tag take-over, chapters and
-// the online look-up in metadata, the iTunes duplicate checks in convert). Those libraries
-// fill the steps and the application installs them at start-up; a step left empty is
-// skipped with a line in the log, and an empty duplicate check answers "not a duplicate".
+// What a probe needs from outside this library: the values the controller makes at launch,
+// and the steps that live in higher libraries (tag take-over, chapters and the online
+// look-up in metadata, the iTunes duplicate checks in convert). Those libraries fill the
+// steps and whoever starts a probe hands them to it; a step left empty is skipped with a
+// line in the log, and an empty duplicate check answers "not a duplicate".
 #include <QString>
 #include <functional>
 
@@ -49,16 +49,5 @@ struct ProbeSetup {
   ProbeContext context;
   ProbeSteps steps;
 };
-
-// The process's own context and steps, handed on by callers that have no setup of their
-// own; set them before the first such item is made.
-void setProbeContext(const ProbeContext& context);
-ProbeContext probeContext();
-
-// Replaces every step; steps of `steps` left empty become empty.
-void setProbeSteps(const ProbeSteps& steps);
-ProbeSteps probeSteps();
-
-ProbeSetup installedProbeSetup();
 
 }  // namespace zuvo

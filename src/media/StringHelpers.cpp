@@ -1,6 +1,7 @@
 #include "media/StringHelpers.h"
 
 #include <QStringDecoder>
+#include <QUrl>
 #include <limits>
 
 namespace zuvo {
@@ -149,5 +150,7 @@ qint32 IntegerValue(QStringView text) {
   if (negative) return static_cast<qint32>(-value);
   return static_cast<qint32>(std::min<qint64>(value, std::numeric_limits<qint32>::max()));
 }
+
+QString PercentEscaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 }  // namespace zuvo

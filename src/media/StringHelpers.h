@@ -45,6 +45,10 @@ QString StripPathSeparators(const QString& name);
 // white space.
 QString CapitalizedString(const QString& text);
 
+// UTF-8 percent escapes of everything but ASCII letters, digits and "-._~": a name's form
+// in a query (a slash or "&" in it never ends a path piece or a query value).
+QString PercentEscaped(const QString& text);
+
 // "%.2fGB", "%.2fMB", "%.2fKB" above 10^9, 10^6, 10^3 bytes, else "%f bytes".
 QString HumanReadableSize(qint64 bytes);
 

@@ -20,7 +20,7 @@ QByteArray bytes(const Mp4Buffer& buffer) {
 BCError readExistingMP4Tags(const QString& path, ExistingMP4Tags& out) {
   out = ExistingMP4Tags();
   Mp4File file;
-  if (const Mp4Error e = file.open(path.toStdString(), Mp4File::Mode::Read))
+  if (const Mp4Error e = file.open(path.toStdString(), Mp4File::Mode::Read); e.failed())
     return BCError::Code(kUnreadableMP4Code, QString::fromStdString(e.message()));
 
   const Mp4Tags tags = file.tags();

@@ -22,7 +22,7 @@ bool testforMP4tags(const MediaFile& item, const Reporter& reporter);
 // genre, the content rating of "iTunEXTC" and the people of "iTunMOVI" (added to what
 // the item holds); then the service look-ups for candidates, posters or banner and chapter
 // candidates, in `language`; then, with `autoprocess` and "AutomaticallyConvertAllFiles"
-// on, queues the item (state 2, "MakeFileTable" with the item as object).
+// on, queues the item (`MediaState::Queued`, "MakeFileTable" with the item as object).
 // Code 1 "Can't open MP4 file to read tags", with the item untouched, when the file does
 // not open as MP4.
 BCError createVideoDataFromm4v(MediaFile& item, const QString& language, const QString& cachePath,

@@ -13,7 +13,7 @@ constexpr const char* kChapterReference = "chap";
 
 Mp4Error setMP4TrackName(const QString& path, uint32_t trackId, const QString& name) {
   Mp4File file;
-  if (Mp4Error opened = file.open(path.toStdString(), Mp4File::Mode::Modify)) return opened;
+  if (Mp4Error opened = file.open(path.toStdString(), Mp4File::Mode::Modify); opened.failed()) return opened;
   std::optional<Mp4Track> track = file.track(trackId);
   if (!track) return Mp4Error::failure("no track " + std::to_string(trackId));
   track->setName(name.toStdString());

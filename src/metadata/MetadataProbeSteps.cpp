@@ -24,6 +24,4 @@ ProbeSteps withMetadataProbeSteps(ProbeSteps steps) {
   return steps;
 }
 
-void installMetadataProbeSteps() { setProbeSteps(withMetadataProbeSteps(probeSteps())); }
-
 }  // namespace zuvo

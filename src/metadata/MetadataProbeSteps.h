@@ -8,7 +8,4 @@ namespace zuvo {
 // `steps` with those filled in; the duplicate checks are left as they are.
 ProbeSteps withMetadataProbeSteps(ProbeSteps steps);
 
-// Installs them for every later probe (start-up; tests).
-void installMetadataProbeSteps();
-
 }  // namespace zuvo

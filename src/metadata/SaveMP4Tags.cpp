@@ -106,31 +106,31 @@ BCError finish(Mp4File& file, const Mp4Tags& tags, const MediaFile& media, const
   const QString path = QString::fromStdString(file.path());
   file.storeTags(tags);
   const Mp4Error chapters = saveMP4Chapters(file, media);
-  if (chapters)
+  if (chapters.failed())
     report(reporter,
            QString::fromLatin1(saver.chapterFailure).arg(path, QString::fromStdString(chapters.message())),
            3);
   setRating(file, media.rating(), media, reporter);
   const Mp4Error written = file.commit();
   // The new tags are what every reader sees; only their flush to disk failed.
-  if (!written && !file.warning().empty())
+  if (written.succeeded() && !file.warning().empty())
     report(reporter, QString::fromLatin1(saver.notFlushed).arg(path, QString::fromStdString(file.warning())),
            3);
   // The converter's file is laid out here, once, after its last track is in: the multiplexer
   // appends each track, and a moov that found no room before the media went after it. Laying
   // the file out is no part of the save: the tags are in place whatever comes of it.
-  if (!written && saver.keepIndexFirst && !file.interleaved())
-    if (const Mp4Error laidOut = file.rewriteInterleaved())
+  if (written.succeeded() && saver.keepIndexFirst && !file.interleaved())
+    if (const Mp4Error laidOut = file.rewriteInterleaved(); laidOut.failed())
       report(reporter, QString::fromLatin1(kNotLaidOut).arg(path, QString::fromStdString(laidOut.message())),
              3);
   file.close();
-  if (written) {
+  if (written.failed()) {
     const QString line =
         QString::fromLatin1(saver.writeFailure).arg(path, QString::fromStdString(written.message()));
     report(reporter, line, 3);
     return BCError::Code(kMP4CannotWriteCode, line);
   }
-  if (chapters)
+  if (chapters.failed())
     return BCError::Code(
         kMP4CannotWriteCode,
         QString::fromLatin1(saver.chapterFailure).arg(path, QString::fromStdString(chapters.message())));
@@ -139,7 +139,7 @@ BCError finish(Mp4File& file, const Mp4Tags& tags, const MediaFile& media, const
 
 BCError openForChange(Mp4File& file, const QString& path, const Reporter& reporter, const Saver& saver) {
   const Mp4Error e = file.open(path.toStdString(), Mp4File::Mode::Modify);
-  if (!e) return BCError::NoError();
+  if (e.succeeded()) return BCError::NoError();
   const QString line = QString::fromLatin1(saver.openFailure).arg(path);
   report(reporter, line, 3);
   return BCError::Code(kMP4CannotOpenCode,

@@ -2,7 +2,6 @@
 
 #include <QCryptographicHash>
 #include <QFileInfo>
-#include <QUrl>
 
 #include "media/BCDownloader.h"
 #include "metadata/live/LiveRouting.h"
@@ -51,8 +50,6 @@ QString cacheNameComponent(const QString& name) {
   }
   return kept + u'-' + digest;
 }
-
-QString PercentEscaped(const QString& text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); }
 
 namespace cachefile {
 

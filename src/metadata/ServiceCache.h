@@ -19,10 +19,6 @@ inline constexpr qint32 kServiceUnreachable = 1;
 // every name gives a file that can be made and stays in the folder.
 QString cacheNameComponent(const QString& name);
 
-// UTF-8 percent escapes of everything but ASCII letters, digits and "-._~": a name's form
-// in a query (a slash or "&" in it never ends a path piece or a query value).
-QString PercentEscaped(const QString& text);
-
 namespace cachefile {
 
 // TheTVDB: a series search (the lower-cased series name), a full series record, a banner

@@ -16,7 +16,7 @@ namespace zuvo {
 qint32 TVRageLookupShowID(const QString& showName, const QString& cachePath, const Reporter& reporter);
 
 // The names TVRage finds for `showName`, in its order; nothing when it cannot be reached.
-// The show picker's list (`CreateShowPickerList:` answers 1 for nothing, else 0).
+// The show picker's rows are made from it (its maker answers 1 for nothing, else 0).
 std::optional<QStringList> TVRageShowNames(const QString& showName, const QString& cachePath,
                                            const Reporter& reporter);
 
@@ -30,8 +30,7 @@ struct TVRageEpisode {
 
 // The episodes of the show named `seriesName` (its id by TVRageLookupShowID, so the list
 // of id 0 when it has none); nothing when the list cannot be fetched. The episode
-// picker's rows are made from it (`CreateEpisodePickerList:EpisodeName:` answers 1 for
-// nothing, else 0).
+// picker's rows are made from it (its maker answers 1 for nothing, else 0).
 std::optional<QList<TVRageEpisode>> TVRageEpisodeList(const QString& seriesName, const QString& cachePath,
                                                       const Reporter& reporter);
 

@@ -37,7 +37,7 @@ unsigned Mp4Ac3::channels() const { return kFullChannels[acmod & 7] + lfeon; }
 Mp4Error Mp4Ac3::scan(const Mp4FileHandle& file, Mp4Ac3& out) {
   out = Mp4Ac3();
   uint64_t size = 0;
-  if (auto e = file.size(size)) return e;
+  if (auto e = file.size(size); e.failed()) return e;
   if (size == 0) return Mp4Error::failure("the AC-3 file is empty");
   Mp4Buffer block;
   uint64_t blockStart = 0;
@@ -46,7 +46,8 @@ Mp4Error Mp4Ac3::scan(const Mp4FileHandle& file, Mp4Ac3& out) {
     if (size - pos < kHeaderBytes) return Mp4Error::failure("a truncated AC-3 frame" + where());
     if (pos < blockStart || pos + kHeaderBytes > blockStart + block.size()) {
       blockStart = pos;
-      if (auto e = file.readAt(pos, size_t(std::min<uint64_t>(kReadBlock, size - pos)), block)) return e;
+      if (auto e = file.readAt(pos, size_t(std::min<uint64_t>(kReadBlock, size - pos)), block); e.failed())
+        return e;
     }
     const uint8_t* h = block.data() + (pos - blockStart);
     if (h[0] != 0x0B || h[1] != 0x77) return Mp4Error::failure("no AC-3 sync word" + where());

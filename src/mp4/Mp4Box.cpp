@@ -94,7 +94,7 @@ Mp4Error Mp4Box::parse(std::string_view type, std::span<const uint8_t> content, 
       break;
     }
     Mp4BoxHeader h;
-    if (auto e = mp4ReadBoxHeader(content.subspan(pos), h))
+    if (auto e = mp4ReadBoxHeader(content.subspan(pos), h); e.failed())
       return Mp4Error::failure(e.message() + " in '" + mp4PrintableType(type) + "'");
     // A zero size inside a container: a QuickTime terminator when the rest is zeros.
     if (h.size == 0) {
@@ -110,7 +110,8 @@ Mp4Error Mp4Box::parse(std::string_view type, std::span<const uint8_t> content, 
                                mp4PrintableType(type) + "'");
     Mp4Box child;
     if (auto e = parse(h.type, content.subspan(pos + h.headerSize, size_t(h.size - h.headerSize)), type,
-                       depth + 1, child))
+                       depth + 1, child);
+        e.failed())
       return e;
     out.children_.push_back(std::move(child));
     pos += size_t(h.size);

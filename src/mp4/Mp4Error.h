@@ -1,5 +1,7 @@
 #pragma once
-// The result of every MP4 operation that can fail: a value, never an exception.
+// The result of every MP4 operation that can fail: a value, never an exception. It does
+// not convert to bool, so a call site says which outcome it means:
+// `if (auto e = f(); e.failed()) return e;`, `if (file.open(...).succeeded()) ...`.
 #include <string>
 #include <utility>
 
@@ -17,7 +19,7 @@ class [[nodiscard]] Mp4Error {
   }
 
   bool failed() const { return failed_; }
-  explicit operator bool() const { return failed_; }  // `if (auto e = f()) return e;`
+  bool succeeded() const { return !failed_; }
   const std::string& message() const { return message_; }
 
  private:

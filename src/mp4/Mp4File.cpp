@@ -38,11 +38,11 @@ Mp4Error offsetError(const std::string& what, uint64_t offset) {
 Mp4Error Mp4File::open(const std::string& path, Mode mode) {
   close();
   mode_ = mode;
-  if (auto e = file_.open(path, mode == Mode::Modify)) return e;
+  if (auto e = file_.open(path, mode == Mode::Modify); e.failed()) return e;
   Mp4Error e = scanLayout();
-  if (!e) e = parseMoov();
-  if (!e && mode == Mode::Modify) e = checkMediaPlacement();
-  if (e) {
+  if (e.succeeded()) e = parseMoov();
+  if (e.succeeded() && mode == Mode::Modify) e = checkMediaPlacement();
+  if (e.failed()) {
     file_.close();
     return Mp4Error::failure(path + ": " + e.message());
   }
@@ -66,25 +66,26 @@ void Mp4File::close() {
 Mp4Error Mp4File::scanLayout() {
   layout_.clear();
   uint64_t fileSize = 0;
-  if (auto e = file_.size(fileSize)) return e;
+  if (auto e = file_.size(fileSize); e.failed()) return e;
   bool haveMoov = false;
   for (uint64_t pos = 0; pos < fileSize;) {
     if (layout_.size() >= kMaxTopLevelBoxes) return Mp4Error::failure("too many top-level boxes");
     Mp4Buffer head;
-    if (auto e = file_.readAt(pos, size_t(std::min<uint64_t>(16, fileSize - pos)), head)) return e;
+    if (auto e = file_.readAt(pos, size_t(std::min<uint64_t>(16, fileSize - pos)), head); e.failed())
+      return e;
     // Zeros where a box should start: a commit that reserved room and then stopped.
     bool zeroTail = false;
     if (mode_ == Mode::Modify &&
         std::all_of(head.begin(), head.begin() + long(std::min<size_t>(8, head.size())),
                     [](uint8_t b) { return b == 0; }))
-      if (auto e = isZeroFrom(pos, fileSize, zeroTail)) return e;
+      if (auto e = isZeroFrom(pos, fileSize, zeroTail); e.failed()) return e;
     if (zeroTail) {
       layout_.push_back({pos, fileSize - pos, std::string(4, '\0'), 8, true, true});
       break;
     }
     if (fileSize - pos < 8) return offsetError("stray bytes after the last box", pos);
     Mp4BoxHeader h;
-    if (auto e = mp4ReadBoxHeader(head, h)) return offsetError(e.message(), pos);
+    if (auto e = mp4ReadBoxHeader(head, h); e.failed()) return offsetError(e.message(), pos);
     TopBox box{pos, h.size, h.type, h.headerSize, h.size == 0};
     if (box.openEnded) box.size = fileSize - pos;
     if (box.size > fileSize - pos)
@@ -97,7 +98,7 @@ Mp4Error Mp4File::scanLayout() {
       moovIndex_ = layout_.size();
     }
     if (box.openEnded && isFree(h.type) && mode_ == Mode::Modify)
-      if (auto e = isZeroFrom(pos + box.headerSize, fileSize, box.zeroTail)) return e;
+      if (auto e = isZeroFrom(pos + box.headerSize, fileSize, box.zeroTail); e.failed()) return e;
     layout_.push_back(box);
     pos += box.size;
   }
@@ -109,7 +110,8 @@ Mp4Error Mp4File::isZeroFrom(uint64_t offset, uint64_t end, bool& zero) const {
   zero = false;
   Mp4Buffer block;
   for (uint64_t at = offset; at < end; at += block.size()) {
-    if (auto e = file_.readAt(at, size_t(std::min<uint64_t>(kCopyBlock, end - at)), block)) return e;
+    if (auto e = file_.readAt(at, size_t(std::min<uint64_t>(kCopyBlock, end - at)), block); e.failed())
+      return e;
     if (!std::all_of(block.begin(), block.end(), [](uint8_t b) { return b == 0; })) return {};
   }
   zero = true;
@@ -120,19 +122,20 @@ Mp4Error Mp4File::parseMoov() {
   const TopBox& box = layout_[moovIndex_];
   if (box.size > kMaxMoovBytes) return Mp4Error::failure("the moov box is too large");
   Mp4Buffer bytes;
-  if (auto e = file_.readAt(box.offset, size_t(box.size), bytes)) return e;
+  if (auto e = file_.readAt(box.offset, size_t(box.size), bytes); e.failed()) return e;
   Mp4BoxHeader h;
-  if (auto e = mp4ReadBoxHeader(bytes, h)) return e;
-  if (auto e = Mp4Box::parse("moov", std::span<const uint8_t>(bytes).subspan(h.headerSize), "", 0, moov_))
+  if (auto e = mp4ReadBoxHeader(bytes, h); e.failed()) return e;
+  if (auto e = Mp4Box::parse("moov", std::span<const uint8_t>(bytes).subspan(h.headerSize), "", 0, moov_);
+      e.failed())
     return e;
   if (moov_.find("mvex")) return Mp4Error::failure("fragmented MP4 files are not supported");
-  if (auto e = Mp4MovieHeader::validate(moov_.find("mvhd"))) return e;
+  if (auto e = Mp4MovieHeader::validate(moov_.find("mvhd")); e.failed()) return e;
   for (const Mp4Box* trak : moov_.all("trak"))
-    if (auto e = Mp4Track::validate(*trak)) return e;
+    if (auto e = Mp4Track::validate(*trak); e.failed()) return e;
   if (const Mp4Box* list = ilst())
     for (const Mp4Box& itemBox : list->children()) {
       Mp4Item item;
-      if (auto e = Mp4Item::fromBox(itemBox, item)) return e;
+      if (auto e = Mp4Item::fromBox(itemBox, item); e.failed()) return e;
     }
   std::vector<Mp4Chapter> nero;
   return Mp4NeroChapters::read(moov_, 0, nero);
@@ -143,7 +146,7 @@ Mp4Error Mp4File::parseMoov() {
 // not trusted: common players read this file's bytes whatever the reference says.
 Mp4Error Mp4File::checkMediaPlacement() const {
   uint64_t fileSize = 0;
-  if (auto e = file_.size(fileSize)) return e;
+  if (auto e = file_.size(fileSize); e.failed()) return e;
   struct Span {
     uint64_t begin, end;
   };
@@ -160,7 +163,8 @@ Mp4Error Mp4File::checkMediaPlacement() const {
     const Mp4Box* stbl = trak->find("mdia.minf.stbl");
     if (!stbl) return Mp4Error::failure(track + " has no sample table");
     std::vector<Mp4Chunk> chunks;
-    if (auto e = Mp4SampleTable::chunks(*stbl, chunks)) return Mp4Error::failure(track + ": " + e.message());
+    if (auto e = Mp4SampleTable::chunks(*stbl, chunks); e.failed())
+      return Mp4Error::failure(track + ": " + e.message());
     for (const Mp4Chunk& c : chunks) {
       const uint64_t length = std::max<uint64_t>(c.bytes, 1);
       if (c.offset >= fileSize || length > fileSize - c.offset)
@@ -241,7 +245,7 @@ Mp4Error Mp4File::chapters(Mp4ChapterKind kind, std::vector<Mp4Chapter>& out) {
 
 Mp4Error Mp4File::setChapters(const std::vector<Mp4Chapter>& chapters, Mp4ChapterKind kinds) {
   std::vector<Mp4Chapter> prepared;
-  if (auto e = mp4PrepareChapters(chapters, chapterEndMs(), prepared)) return e;
+  if (auto e = mp4PrepareChapters(chapters, chapterEndMs(), prepared); e.failed()) return e;
   if (mp4HasKind(kinds, Mp4ChapterKind::Nero)) {
     Mp4NeroChapters::remove(moov_);
     if (!prepared.empty()) Mp4NeroChapters::write(moov_, prepared);
@@ -357,7 +361,7 @@ Mp4Error Mp4File::addTrack(Mp4NewTrack track, uint32_t* newId) {
   mp4PutUnsigned(tkhd.data() + (tkhd[0] == 1 ? 20 : 12), 4, id);
   Mp4Track view(trak);
   std::vector<Mp4Edit> edits;
-  if (auto e = Mp4EditList::read(trak, edits)) return e;
+  if (auto e = Mp4EditList::read(trak, edits); e.failed()) return e;
   edits = Mp4EditList::rescaled(edits, track.editTimescale_, movieTimescale());
   Mp4EditList::write(trak, edits);
   view.setPresentationDuration(edits.empty() ? mp4Rescale(view.duration(), view.timescale(), movieTimescale())
@@ -405,7 +409,7 @@ Mp4Error Mp4File::setTrackDelay(uint32_t id, uint64_t ms) {
   if (!trak) return Mp4Error::failure("there is no track " + std::to_string(id));
   Mp4Track t(*trak);
   std::vector<Mp4Edit> edits;
-  if (auto e = Mp4EditList::read(*trak, edits)) return e;
+  if (auto e = Mp4EditList::read(*trak, edits); e.failed()) return e;
   if (edits.empty()) {
     if (ms == 0) return {};
     edits.push_back({mp4Rescale(t.duration(), t.timescale(), movieTimescale()), 0, 0x00010000});
@@ -429,7 +433,7 @@ Mp4Error Mp4File::samples(uint32_t id, std::vector<Mp4Sample>& out) {
   const Mp4Box* stbl = trak->find("mdia.minf.stbl");
   if (!stbl) return Mp4Error::failure("track " + std::to_string(id) + " has no sample table");
   uint64_t fileSize = 0;
-  if (auto e = file_.size(fileSize)) return e;
+  if (auto e = file_.size(fileSize); e.failed()) return e;
   return Mp4SampleTable::read(*stbl, fileSize, out);
 }
 
@@ -498,12 +502,12 @@ Mp4Error Mp4File::readyToWrite() {
 }
 
 Mp4Error Mp4File::commit(const Mp4Progress& progress) {
-  if (auto e = readyToWrite()) return e;
-  if (auto e = checkMediaPlacement()) return Mp4Error::failure(path() + ": " + e.message());
+  if (auto e = readyToWrite(); e.failed()) return e;
+  if (auto e = checkMediaPlacement(); e.failed()) return Mp4Error::failure(path() + ": " + e.message());
   // Room reserved by a commit that stopped before writing into it: nothing refers to it.
   if (layout_.back().zeroTail) {
-    if (auto e = file_.truncate(layout_.back().offset)) return e;
-    if (auto e = scanLayout()) {
+    if (auto e = file_.truncate(layout_.back().offset); e.failed()) return e;
+    if (auto e = scanLayout(); e.failed()) {
       broken_ = true;
       return e;
     }
@@ -511,7 +515,7 @@ Mp4Error Mp4File::commit(const Mp4Progress& progress) {
   uint64_t beforeMedia = 0;
   const bool media = !pendingTracks_.empty();
   if (media)
-    if (auto e = writeMedia(progress, beforeMedia)) return e;
+    if (auto e = writeMedia(progress, beforeMedia); e.failed()) return e;
   // Until the new moov is live nothing refers to the new media: a failure takes it away again.
   auto dropMedia = [&] {
     if (!media || broken_) return;
@@ -535,7 +539,7 @@ Mp4Error Mp4File::commit(const Mp4Progress& progress) {
     if (!region && fits(run, need(run.offset))) region = run;
   // Else after everything, with as much room again for the next edits.
   uint64_t fileSize = 0;
-  if (auto e = file_.size(fileSize)) {
+  if (auto e = file_.size(fileSize); e.failed()) {
     dropMedia();
     return e;
   }
@@ -555,7 +559,7 @@ Mp4Error Mp4File::commit(const Mp4Progress& progress) {
   }
 
   bool live = false;
-  if (auto e = writeRegion(*region, regionContent(*region), live)) {
+  if (auto e = writeRegion(*region, regionContent(*region), live); e.failed()) {
     if (!live) {
       if (region->append && !broken_ && file_.truncate(fileSize).failed()) broken_ = true;
       dropMedia();
@@ -569,7 +573,7 @@ Mp4Error Mp4File::commit(const Mp4Progress& progress) {
   pendingTracks_.clear();
   retiredChapterChunks_.clear();
   broken_ = false;
-  if (auto rescan = scanLayout()) {
+  if (auto rescan = scanLayout(); rescan.failed()) {
     broken_ = true;
     return rescan;
   }
@@ -582,7 +586,7 @@ Mp4Error Mp4File::commit(const Mp4Progress& progress) {
 Mp4Error Mp4File::writeMedia(const Mp4Progress& progress, uint64_t& sizeBefore) {
   if (layout_.back().openEnded)
     return Mp4Error::failure(path() + ": cannot grow a file whose last box has no size");
-  if (auto e = file_.size(sizeBefore)) return e;
+  if (auto e = file_.size(sizeBefore); e.failed()) return e;
   uint64_t total = 0;
   for (const PendingTrack& p : pendingTracks_)
     for (const Mp4Sample& s : p.samples) total += s.size;
@@ -613,13 +617,13 @@ Mp4Error Mp4File::writeMedia(const Mp4Progress& progress, uint64_t& sizeBefore) 
     if (file_.truncate(sizeBefore).failed()) broken_ = true;
     return e;
   };
-  if (auto e = file_.reserve(sizeBefore, headerBytes + total)) return fail(e);
+  if (auto e = file_.reserve(sizeBefore, headerBytes + total); e.failed()) return fail(e);
   Mp4ByteWriter header;
   if (headerBytes == 16)
     header.u32(1).text("mdat").u64(headerBytes + total);
   else
     header.u32(uint32_t(headerBytes + total)).text("mdat");
-  if (auto e = file_.writeAt(sizeBefore, header.buffer())) return fail(e);
+  if (auto e = file_.writeAt(sizeBefore, header.buffer()); e.failed()) return fail(e);
 
   uint64_t done = 0;
   Mp4Buffer block;
@@ -633,22 +637,22 @@ Mp4Error Mp4File::writeMedia(const Mp4Progress& progress, uint64_t& sizeBefore) 
         const size_t n = size_t(std::min<uint64_t>(kCopyBlock, length - copied));
         std::span<const uint8_t> bytes;
         if (p.source) {
-          if (auto e = p.source->readAt(from + copied, n, block)) return fail(e);
+          if (auto e = p.source->readAt(from + copied, n, block); e.failed()) return fail(e);
           bytes = block;
         } else {
           if (from + copied + n > p.bytes.size())
             return fail(Mp4Error::failure("an added sample lies outside its data"));
           bytes = std::span<const uint8_t>(p.bytes).subspan(size_t(from + copied), n);
         }
-        if (auto e = file_.writeAt(sizeBefore + headerBytes + done, bytes)) return fail(e);
+        if (auto e = file_.writeAt(sizeBefore + headerBytes + done, bytes); e.failed()) return fail(e);
         copied += n;
         done += n;
         if (progress) progress(done, total);
       }
     }
   }
-  if (auto e = file_.sync()) return fail(e);
-  if (auto e = scanLayout()) {
+  if (auto e = file_.sync(); e.failed()) return fail(e);
+  if (auto e = scanLayout(); e.failed()) {
     broken_ = true;
     return e;
   }
@@ -666,40 +670,40 @@ Mp4Error Mp4File::writeRegion(const Region& region, const Mp4Buffer& content, bo
   const uint64_t R = region.offset;
   // Disk blocks for what is written now, so that a full disk stops us before the first byte
   // changes; an appended region's padding stays a hole until a later commit fills it.
-  if (auto e = file_.reserve(R, content.size())) return e;
+  if (auto e = file_.reserve(R, content.size()); e.failed()) return e;
   if (region.append && content.size() < region.length)
-    if (auto e = file_.truncate(R + region.length)) return e;
+    if (auto e = file_.truncate(R + region.length); e.failed()) return e;
   // The region must be one free box with a plain header before its inside is overwritten.
   if (region.append || region.boxes > 1 || !region.plainHeader) {
-    if (auto e = file_.writeAt(R, boxHeader(uint32_t(region.length), "free"))) return e;
+    if (auto e = file_.writeAt(R, boxHeader(uint32_t(region.length), "free")); e.failed()) return e;
   }
-  if (auto e = file_.writeAt(R + 8, std::span<const uint8_t>(content).subspan(8))) return e;
-  if (auto e = file_.sync()) return e;
+  if (auto e = file_.writeAt(R + 8, std::span<const uint8_t>(content).subspan(8)); e.failed()) return e;
+  if (auto e = file_.sync(); e.failed()) return e;
 
   // From here on the file on disk may hold two moov boxes; players take the first.
   broken_ = true;
-  if (auto e = file_.writeAt(R, std::span<const uint8_t>(content).first(8))) return e;
+  if (auto e = file_.writeAt(R, std::span<const uint8_t>(content).first(8)); e.failed()) return e;
   std::vector<uint64_t> stale;
   for (const TopBox& box : layout_)
     if (box.type == "moov") stale.push_back(box.offset);
   const std::vector<uint64_t> retired = retiredChapterBoxes();
   live = std::none_of(stale.begin(), stale.end(), [&](uint64_t at) { return at < R; });
   // The new header must be on disk before the old moov goes, or a crash could leave neither.
-  if (auto e = file_.sync()) return e;
+  if (auto e = file_.sync(); e.failed()) return e;
   for (const uint64_t at : stale) {
     const Mp4Buffer freeType = {'f', 'r', 'e', 'e'};
-    if (auto e = file_.writeAt(at + 4, freeType)) return e;
+    if (auto e = file_.writeAt(at + 4, freeType); e.failed()) return e;
     live = live ||
            std::none_of(stale.begin(), stale.end(), [&](uint64_t other) { return other > at && other < R; });
   }
   // Only once no moov that refers to them is left on disk.
   if (!retired.empty())
-    if (auto e = file_.sync()) return e;
+    if (auto e = file_.sync(); e.failed()) return e;
   for (const uint64_t at : retired) {
     const Mp4Buffer freeType = {'f', 'r', 'e', 'e'};
-    if (auto e = file_.writeAt(at + 4, freeType)) return e;
+    if (auto e = file_.writeAt(at + 4, freeType); e.failed()) return e;
   }
-  if (auto e = file_.sync()) return e;
+  if (auto e = file_.sync(); e.failed()) return e;
   broken_ = false;
   return {};
 }
@@ -747,14 +751,14 @@ bool Mp4File::interleaved() const {
 }
 
 Mp4Error Mp4File::rewriteInterleaved(const Mp4Progress& progress) {
-  if (auto e = readyToWrite()) return e;
+  if (auto e = readyToWrite(); e.failed()) return e;
   // Added samples go into the file first: from then on every sample is read from it alone.
   if (!pendingTracks_.empty() || pendingChapterTrack_)
-    if (auto e = commit()) return e;
+    if (auto e = commit(); e.failed()) return e;
   const std::string committedWarning = warning_;
-  if (auto e = checkMediaPlacement()) return Mp4Error::failure(path() + ": " + e.message());
+  if (auto e = checkMediaPlacement(); e.failed()) return Mp4Error::failure(path() + ": " + e.message());
   uint64_t fileSize = 0;
-  if (auto e = file_.size(fileSize)) return e;
+  if (auto e = file_.size(fileSize); e.failed()) return e;
 
   struct Laid {
     Mp4Box* stbl = nullptr;
@@ -773,7 +777,7 @@ Mp4Error Mp4File::rewriteInterleaved(const Mp4Progress& progress) {
   for (Mp4Box* trak : moov_.all("trak")) {
     Laid laid;
     laid.stbl = trak->find("mdia.minf.stbl");
-    if (auto e = Mp4SampleTable::read(*laid.stbl, fileSize, laid.samples))
+    if (auto e = Mp4SampleTable::read(*laid.stbl, fileSize, laid.samples); e.failed())
       return Mp4Error::failure(path() + ": " + e.message());
     const uint64_t timescale = std::max<uint32_t>(Mp4Track(*trak).timescale(), 1);
     uint64_t time = 0, chunkTime = 0;
@@ -841,23 +845,23 @@ Mp4Error Mp4File::rewriteInterleaved(const Mp4Progress& progress) {
   place(total > UINT32_MAX);
 
   uint32_t permissions = 0644;
-  if (auto e = file_.permissions(permissions)) return restore(e);
+  if (auto e = file_.permissions(permissions); e.failed()) return restore(e);
   Mp4FileHandle out;
   const std::string temporary = path() + ".rewrite" + std::to_string(::getpid());
-  if (auto e = out.create(temporary, permissions)) return restore(e);
+  if (auto e = out.create(temporary, permissions); e.failed()) return restore(e);
   auto fail = [&](Mp4Error e) {
     out.close();
     ::unlink(temporary.c_str());
     return restore(e);
   };
-  if (auto e = out.reserve(0, total)) return fail(e);
+  if (auto e = out.reserve(0, total); e.failed()) return fail(e);
   uint64_t written = 0;
   Mp4Buffer block;
   for (const TopBox* b : kept)
     for (uint64_t copied = 0; copied < b->size;) {
       const size_t n = size_t(std::min<uint64_t>(kCopyBlock, b->size - copied));
-      if (auto e = file_.readAt(b->offset + copied, n, block)) return fail(e);
-      if (auto e = out.writeAt(written, block)) return fail(e);
+      if (auto e = file_.readAt(b->offset + copied, n, block); e.failed()) return fail(e);
+      if (auto e = out.writeAt(written, block); e.failed()) return fail(e);
       copied += n;
       written += n;
     }
@@ -872,14 +876,14 @@ Mp4Error Mp4File::rewriteInterleaved(const Mp4Progress& progress) {
   else
     mdat.u32(uint32_t(mdatHeader + media)).text("mdat");
   head.insert(head.end(), mdat.buffer().begin(), mdat.buffer().end());
-  if (auto e = out.writeAt(written, head)) return fail(e);
+  if (auto e = out.writeAt(written, head); e.failed()) return fail(e);
   written += head.size();
 
   // Sample runs that lie one after another are read together; writes go out a block at a time.
   Mp4Buffer pending;
   uint64_t done = 0;
   auto flush = [&]() -> Mp4Error {
-    if (auto e = out.writeAt(written, pending)) return e;
+    if (auto e = out.writeAt(written, pending); e.failed()) return e;
     written += pending.size();
     done += pending.size();
     pending.clear();
@@ -892,26 +896,26 @@ Mp4Error Mp4File::rewriteInterleaved(const Mp4Progress& progress) {
       const uint64_t from = samples[i].offset;
       uint64_t length = 0;
       for (; i < c.first + c.count && samples[i].offset == from + length; ++i) length += samples[i].size;
-      if (auto e = file_.readAt(from, size_t(length), block)) return fail(e);
+      if (auto e = file_.readAt(from, size_t(length), block); e.failed()) return fail(e);
       pending.insert(pending.end(), block.begin(), block.end());
       if (pending.size() >= kCopyBlock)
-        if (auto e = flush()) return fail(e);
+        if (auto e = flush(); e.failed()) return fail(e);
     }
   }
-  if (auto e = flush()) return fail(e);
+  if (auto e = flush(); e.failed()) return fail(e);
   if (written != total)
     return fail(Mp4Error::failure(path() + ": the rewritten file came out at an unexpected size"));
-  if (auto e = out.sync()) return fail(e);
+  if (auto e = out.sync(); e.failed()) return fail(e);
   const std::string target = path();
   const Mp4Error replaced = out.replace(target);
-  if (replaced && out.path() != target) return fail(replaced);
+  if (replaced.failed() && out.path() != target) return fail(replaced);
   // The new file is in place; the old one's lock goes with its handle.
   file_.swap(out);
   out.close();
   retiredChapterChunks_.clear();
   warning_ = committedWarning;
-  if (replaced) warning_ = target + ": the file is rewritten, but " + replaced.message();
-  if (auto e = scanLayout()) {
+  if (replaced.failed()) warning_ = target + ": the file is rewritten, but " + replaced.message();
+  if (auto e = scanLayout(); e.failed()) {
     broken_ = true;
     return e;
   }

@@ -139,7 +139,7 @@ Mp4Error Mp4FileHandle::spend(const char* what) {
 }
 
 Mp4Error Mp4FileHandle::writeAt(uint64_t offset, std::span<const uint8_t> data) {
-  if (auto e = spend("write")) return e;
+  if (auto e = spend("write"); e.failed()) return e;
   size_t done = 0;
   while (done < data.size()) {
     const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done, off_t(offset + done));
@@ -160,7 +160,7 @@ Mp4Error Mp4FileHandle::sync() {
 }
 
 Mp4Error Mp4FileHandle::reserve(uint64_t offset, uint64_t length) {
-  if (auto e = spend("grow")) return e;
+  if (auto e = spend("grow"); e.failed()) return e;
   const int rc = ::posix_fallocate(fd_, off_t(offset), off_t(length));
   if (rc == 0) return {};
   if (rc != EOPNOTSUPP && rc != EINVAL) {
@@ -169,14 +169,14 @@ Mp4Error Mp4FileHandle::reserve(uint64_t offset, uint64_t length) {
   }
   // No block reservation on this file system: extend the size alone.
   uint64_t current = 0;
-  if (auto e = size(current)) return e;
+  if (auto e = size(current); e.failed()) return e;
   if (offset + length > current && ::ftruncate(fd_, off_t(offset + length)) != 0)
     return systemError("cannot grow", path_);
   return {};
 }
 
 Mp4Error Mp4FileHandle::truncate(uint64_t length) {
-  if (auto e = spend("truncate")) return e;
+  if (auto e = spend("truncate"); e.failed()) return e;
   if (::ftruncate(fd_, off_t(length)) != 0) return systemError("cannot truncate", path_);
   return {};
 }

@@ -49,9 +49,9 @@ Mp4Error Mp4Item::fromBox(const Mp4Box& box, Mp4Item& out) {
       d.value.assign(rest.begin(), rest.end());
       out.data_.push_back(std::move(d));
     } else if (child.type() == "mean") {
-      if (auto e = readFullBoxText(child, out.meaning_)) return e;
+      if (auto e = readFullBoxText(child, out.meaning_); e.failed()) return e;
     } else if (child.type() == "name") {
-      if (auto e = readFullBoxText(child, out.name_)) return e;
+      if (auto e = readFullBoxText(child, out.name_); e.failed()) return e;
     }
   }
   return {};

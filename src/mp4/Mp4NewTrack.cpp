@@ -67,11 +67,11 @@ uint64_t Mp4NewTrack::mediaBytes() const {
 Mp4Error Mp4NewTrack::fromMp4(const std::string& path, std::vector<Mp4NewTrack>& out) {
   out.clear();
   Mp4File source;
-  if (auto e = source.open(path, Mp4File::Mode::Read)) return e;
+  if (auto e = source.open(path, Mp4File::Mode::Read); e.failed()) return e;
   auto handle = std::make_shared<Mp4FileHandle>();
-  if (auto e = handle->open(path, false)) return e;
+  if (auto e = handle->open(path, false); e.failed()) return e;
   uint64_t fileSize = 0;
-  if (auto e = handle->size(fileSize)) return e;
+  if (auto e = handle->size(fileSize); e.failed()) return e;
   const uint32_t chapterTrack = Mp4QuickTimeChapters::trackId(source.moov());
   for (Mp4Track t : source.tracks()) {
     if (t.id() == chapterTrack) continue;
@@ -82,11 +82,11 @@ Mp4Error Mp4NewTrack::fromMp4(const std::string& path, std::vector<Mp4NewTrack>&
     n.trak_ = t.box();
     Mp4Box* stbl = n.trak_.find("mdia.minf.stbl");
     if (!stbl) return fail("no sample table");
-    if (auto e = selfContained(n.trak_)) return fail(e.message());
+    if (auto e = selfContained(n.trak_); e.failed()) return fail(e.message());
     if (sampleDescriptions(*stbl) != 1) return fail("only tracks with one sample description can be copied");
     for (const char* type : kOffsetBoxes)
       if (stbl->find(type)) return fail("its sample table points into the file by offset");
-    if (auto e = Mp4SampleTable::read(*stbl, fileSize, n.samples_)) return fail(e.message());
+    if (auto e = Mp4SampleTable::read(*stbl, fileSize, n.samples_); e.failed()) return fail(e.message());
     if (n.samples_.empty()) return fail("the track holds no samples");
     // Ids and names belong to the old file; the chunk tables are written anew.
     n.trak_.removeAll("tref");
@@ -109,9 +109,9 @@ Mp4Error Mp4NewTrack::fromMp4(const std::string& path, std::vector<Mp4NewTrack>&
 Mp4Error Mp4NewTrack::fromAc3(const std::string& path, Mp4NewTrack& out) {
   out = Mp4NewTrack();
   auto handle = std::make_shared<Mp4FileHandle>();
-  if (auto e = handle->open(path, false)) return e;
+  if (auto e = handle->open(path, false); e.failed()) return e;
   Mp4Ac3 stream;
-  if (auto e = Mp4Ac3::scan(*handle, stream)) return Mp4Error::failure(path + ": " + e.message());
+  if (auto e = Mp4Ac3::scan(*handle, stream); e.failed()) return Mp4Error::failure(path + ": " + e.message());
   Mp4TrackHeaderFields header;
   header.flags = Mp4Track::kEnabled | Mp4Track::kInMovie;
   header.volume = 0x0100;

@@ -73,13 +73,13 @@ Mp4Error Mp4QuickTimeChapters::read(Mp4Box& moov, const Mp4FileHandle& file, std
   const Mp4Box* stbl = trak.find("mdia.minf.stbl");
   if (!stbl) return Mp4Error::failure("the chapter track has no sample table");
   uint64_t fileSize = 0;
-  if (auto e = file.size(fileSize)) return e;
+  if (auto e = file.size(fileSize); e.failed()) return e;
   std::vector<Mp4Sample> samples;
-  if (auto e = Mp4SampleTable::read(*stbl, fileSize, samples))
+  if (auto e = Mp4SampleTable::read(*stbl, fileSize, samples); e.failed())
     return Mp4Error::failure("the chapter track: " + e.message());
   if (samples.size() > kMaxChapters) return Mp4Error::failure("the chapter track holds too many samples");
   std::vector<Mp4Edit> edits;
-  if (auto e = Mp4EditList::read(trak, edits)) return e;
+  if (auto e = Mp4EditList::read(trak, edits); e.failed()) return e;
 
   // Titles from the samples, times from their durations shifted by the edit list.
   const uint32_t timescale = track.timescale();
@@ -91,7 +91,7 @@ Mp4Error Mp4QuickTimeChapters::read(Mp4Box& moov, const Mp4FileHandle& file, std
     if (s.size < 2 || s.size > kMaxSampleBytes)
       return Mp4Error::failure("a chapter sample lies outside the file");
     Mp4Buffer bytes;
-    if (auto e = file.readAt(s.offset, s.size, bytes)) return e;
+    if (auto e = file.readAt(s.offset, s.size, bytes); e.failed()) return e;
     const int64_t start = std::max<int64_t>(mp4AddSigned(mp4SignedMs(mp4ToMs(t, timescale)), shiftMs), 0);
     t = mp4AddUnsigned(t, s.duration);
     const int64_t end = mp4AddSigned(mp4SignedMs(mp4ToMs(t, timescale)), shiftMs);

@@ -87,14 +87,15 @@ Mp4Error readSizes(const Mp4Box& stbl, Placement& p) {
 }
 
 Mp4Error readPlacement(const Mp4Box& stbl, Placement& p) {
-  if (auto e = readSizes(stbl, p)) return e;
+  if (auto e = readSizes(stbl, p); e.failed()) return e;
   Mp4ByteReader co({}), stsc({});
   uint32_t chunks = 0, runs = 0;
   const bool co64 = stbl.find("co64") != nullptr;
   if (co64 && stbl.find("stco")) return Mp4Error::failure("the sample table holds both stco and co64 boxes");
-  if (auto e = entries(stbl.find(co64 ? "co64" : "stco"), co64 ? "co64" : "stco", co64 ? 8 : 4, co, chunks))
+  if (auto e = entries(stbl.find(co64 ? "co64" : "stco"), co64 ? "co64" : "stco", co64 ? 8 : 4, co, chunks);
+      e.failed())
     return e;
-  if (auto e = entries(stbl.find("stsc"), "stsc", 12, stsc, runs)) return e;
+  if (auto e = entries(stbl.find("stsc"), "stsc", 12, stsc, runs); e.failed()) return e;
   p.chunkOffsets.resize(chunks);
   for (uint64_t& o : p.chunkOffsets) o = co64 ? co.u64() : co.u32();
   p.runs.resize(runs);
@@ -119,11 +120,11 @@ const char* kTooFewSamples = "the chunks hold fewer samples than the sample tabl
 Mp4Error Mp4SampleTable::read(const Mp4Box& stbl, uint64_t fileSize, std::vector<Mp4Sample>& out) {
   out.clear();
   Placement p;
-  if (auto e = readPlacement(stbl, p)) return e;
+  if (auto e = readPlacement(stbl, p); e.failed()) return e;
   if (p.sampleCount > kMaxSamples) return Mp4Error::failure("the track holds too many samples");
   Mp4ByteReader stts({});
   uint32_t times = 0;
-  if (auto e = entries(stbl.find("stts"), "stts", 8, stts, times)) return e;
+  if (auto e = entries(stbl.find("stts"), "stts", 8, stts, times); e.failed()) return e;
 
   // Every table is checked before the list is made: a few damaged bytes can declare millions of samples.
   Mp4ByteReader timing = stts;
@@ -174,10 +175,10 @@ Mp4Error Mp4SampleTable::read(const Mp4Box& stbl, uint64_t fileSize, std::vector
 Mp4Error Mp4SampleTable::chunks(const Mp4Box& stbl, std::vector<Mp4Chunk>& out) {
   out.clear();
   Placement p;
-  if (auto e = readPlacement(stbl, p)) return e;
+  if (auto e = readPlacement(stbl, p); e.failed()) return e;
   Mp4ByteReader stts({});
   uint32_t times = 0;
-  if (auto e = entries(stbl.find("stts"), "stts", 8, stts, times)) return e;
+  if (auto e = entries(stbl.find("stts"), "stts", 8, stts, times); e.failed()) return e;
   // Every chunk the table lists, those holding no sample too: a player may still read them.
   std::vector<Mp4Chunk> found(p.chunkOffsets.size());
   for (size_t i = 0; i < found.size(); ++i) found[i].offset = p.chunkOffsets[i];

@@ -491,7 +491,7 @@ Mp4Error Mp4TimedText::fromDescription(std::string_view description, Mp4TimedTex
   for (;;) {
     Tag tag;
     bool end = false;
-    if (auto e = reader.next(tag, end)) return e;
+    if (auto e = reader.next(tag, end); e.failed()) return e;
     if (end) break;
     if (closedStream) return reader.fail("content after the end of the stream");
     if (!sawStream) {
@@ -532,7 +532,7 @@ Mp4Error Mp4TimedText::fromDescription(std::string_view description, Mp4TimedTex
       if (!samples.empty() && *ms < samples.back().ms) return reader.fail("text samples out of time order");
       std::string text;
       if (!tag.selfClosing)
-        if (auto e = reader.textUntilClose("TextSample", text)) return e;
+        if (auto e = reader.textUntilClose("TextSample", text); e.failed()) return e;
       samples.push_back({*ms, text});
       if (samples.size() > kMaxCues) return reader.fail("too many text samples");
     }
@@ -556,9 +556,9 @@ Mp4Error Mp4TimedText::fromTrack(Mp4File& file, uint32_t trackId, Mp4TimedText& 
   if (type != "sbtl" && type != "text" && type != "subt")
     return Mp4Error::failure("track " + std::to_string(trackId) + " is no text track");
   std::vector<Mp4Sample> samples;
-  if (auto e = file.samples(trackId, samples)) return e;
+  if (auto e = file.samples(trackId, samples); e.failed()) return e;
   std::vector<Mp4Edit> edits;
-  if (auto e = Mp4EditList::read(track->box(), edits)) return e;
+  if (auto e = Mp4EditList::read(track->box(), edits); e.failed()) return e;
   const uint32_t timescale = track->timescale();
   if (timescale == 0) return Mp4Error::failure("track " + std::to_string(trackId) + " has no time scale");
   const int64_t shift = Mp4EditList::offsetMs(edits, file.movieTimescale(), timescale);
@@ -568,7 +568,7 @@ Mp4Error Mp4TimedText::fromTrack(Mp4File& file, uint32_t trackId, Mp4TimedText& 
     t = mp4AddUnsigned(t, s.duration);
     const int64_t end = mp4AddSigned(mp4SignedMs(mp4ToMs(t, timescale)), shift);
     Mp4Buffer bytes;
-    if (auto e = file.readSample(s, bytes)) return e;
+    if (auto e = file.readSample(s, bytes); e.failed()) return e;
     // Blank lines would end a SubRip cue early.
     std::string raw = mp4SampleText(bytes), text;
     std::replace(raw.begin(), raw.end(), '\r', '\n');

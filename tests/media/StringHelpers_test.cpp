@@ -186,3 +186,7 @@ TEST(IntegerValue, LeadingDigitsWithSignAndSpace) {
   };
   for (const Case& c : cases) EXPECT_EQ(IntegerValue(c.text), c.value) << show(c.text);
 }
+
+TEST(PercentEscaped, EscapesEverythingButUnreservedCharacters) {
+  EXPECT_EQ(PercentEscaped("Face/Off & Co. ~ü?"), "Face%2FOff%20%26%20Co.%20~%C3%BC%3F");
+}

@@ -70,7 +70,7 @@ struct EpisodeTags {
 
 void tagWithOurLibrary(const QString& path, const EpisodeTags& t, const QByteArray& picture) {
   Mp4File file;
-  ASSERT_FALSE(file.open(path.toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(file.open(path.toStdString(), Mp4File::Mode::Modify).failed());
   Mp4Tags tags;
   tags.tvShow = t.show.toStdString();
   tags.tvSeason = t.season;
@@ -84,7 +84,7 @@ void tagWithOurLibrary(const QString& path, const EpisodeTags& t, const QByteArr
   file.storeTags(tags);
   file.addFreeformItem(Mp4Item::freeformText(kApple, "iTunEXTC", t.rating.toStdString()));
   file.addFreeformItem(Mp4Item::freeformText(kApple, "iTunMOVI", t.people.toStdString()));
-  ASSERT_FALSE(file.commit());
+  ASSERT_FALSE(file.commit().failed());
 }
 
 void tagWithAtomicParsley(const QString& path, const EpisodeTags& t, const QByteArray& picture) {
@@ -129,12 +129,12 @@ QString freshVideo(const QString& name = "source.m4v") {
 void tagWith(const QString& path, const std::function<void(Mp4Tags&)>& edit,
              const std::vector<Mp4Item>& freeform = {}) {
   Mp4File file;
-  ASSERT_FALSE(file.open(path.toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(file.open(path.toStdString(), Mp4File::Mode::Modify).failed());
   Mp4Tags tags;
   edit(tags);
   file.storeTags(tags);
   for (const Mp4Item& item : freeform) file.addFreeformItem(item);
-  ASSERT_FALSE(file.commit());
+  ASSERT_FALSE(file.commit().failed());
 }
 
 std::shared_ptr<MediaFile> itemFor(const QString& path) {

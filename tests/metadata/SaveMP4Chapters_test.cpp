@@ -49,9 +49,9 @@ struct Durations {
 };
 Durations quickTimeDurations(const QString& path) {
   Mp4File f;
-  EXPECT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  EXPECT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   std::vector<Mp4Chapter> chapters;
-  EXPECT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters));
+  EXPECT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters).failed());
   Durations d;
   for (const Mp4Chapter& c : chapters) {
     d.starts.push_back(c.startMs);
@@ -165,14 +165,14 @@ TEST(SaveMP4Chapters, SavingTheSameChaptersAgainKeepsTheChapterTrack) {
   EXPECT_EQ(topLevelBoxes(path).filter("mdat").size(), boxes.filter("mdat").size())
       << "no new chapter samples";
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   EXPECT_EQ(f.trackCount(), 3u);
 
   media->setChapters({chapterAt("00:00:00", "A"), chapterAt("00:00:06", "changed")});
   ASSERT_FALSE(saveMP4TagsInPlace(path, *media, log.reporter).Error());
   expectChapters(path, {"0 A", "6000 changed"});
   f.close();
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   EXPECT_EQ(f.trackCount(), 3u) << "the old chapter track is replaced, not kept beside the new one";
 }
 
@@ -217,7 +217,7 @@ TEST(SaveMP4Chapters, TheVideoTrackIsFoundWhereverItIs) {
   } cases[] = {{audioFirst, 2}, {audioOnly, 0}, {tenSecondFixture(), 1}};
   for (const auto& c : cases) {
     Mp4File f;
-    ASSERT_FALSE(f.open(c.path.toStdString(), Mp4File::Mode::Read)) << c.path.toStdString();
+    ASSERT_FALSE(f.open(c.path.toStdString(), Mp4File::Mode::Read).failed()) << c.path.toStdString();
     EXPECT_EQ(findVideoTrack(f), c.video) << c.path.toStdString();
   }
 
@@ -232,7 +232,7 @@ TEST(SaveMP4Chapters, TheVideoTrackIsFoundWhereverItIs) {
 
 TEST(SaveMP4Chapters, TheNextTrackIdFollowsTheHighestTrack) {
   Mp4File f;
-  ASSERT_FALSE(f.open(tenSecondFixture().toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(tenSecondFixture().toStdString(), Mp4File::Mode::Read).failed());
   f.setNextTrackId(1);
   fixNextTrackId(f);
   EXPECT_EQ(f.nextTrackId(), 3u);
@@ -243,7 +243,7 @@ TEST(SaveMP4Chapters, TheNextTrackIdFollowsTheHighestTrack) {
 
 TEST(SaveMP4Chapters, ChapterReferencesAreRemovedFromEveryTrack) {
   Mp4File f;
-  ASSERT_FALSE(f.open(tenSecondFixture(true).toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(f.open(tenSecondFixture(true).toStdString(), Mp4File::Mode::Modify).failed());
   // A stale reference to a track that is no chapter track, beside the real one.
   f.track(2)->addReference("chap", 1);
   f.track(1)->addReference("hint", 2);

@@ -425,8 +425,8 @@ TEST(SaveMP4Tags, AConvertedFileKeepsItsIndexBeforeTheMediaWhileAnInPlaceSaveMov
     const QString path = makeMp4({c.layout});
     if (c.interleaved) {
       Mp4File f;
-      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
-      ASSERT_FALSE(f.rewriteInterleaved());
+      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
+      ASSERT_FALSE(f.rewriteInterleaved().failed());
     }
     const QByteArray media = packetDigest(path);
     CapturedLog log;

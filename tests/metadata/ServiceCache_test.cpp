@@ -48,8 +48,4 @@ TEST(CacheFileNames, ArtworkNamesFollowShowSeasonAndIndex) {
   EXPECT_EQ(cachefile::tagChimpTVSearch("/c", "a%2Fb%3", 1, 2), "/c/a%2Fb%3-1-2.tagchimpftc");
 }
 
-TEST(PercentEscaped, EscapesEverythingButUnreservedCharacters) {
-  EXPECT_EQ(PercentEscaped("Face/Off & Co. ~ü?"), "Face%2FOff%20%26%20Co.%20~%C3%BC%3F");
-}
-
 }  // namespace

@@ -87,7 +87,7 @@ TEST(SetRating, TheValueFollowsTheRatingAndTheCountrySetting) {
     ScopedSettings settings({{"CountryForRatings", c.setting}});
     ScopedLocale locale(c.locale);
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
     CapturedLog log;
     setRating(f, QString::fromUtf8(c.rating), *media, log.reporter);
     EXPECT_EQ(itemText(f, "iTunEXTC"), c.value);

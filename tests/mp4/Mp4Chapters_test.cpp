@@ -18,9 +18,9 @@ using Chapters = std::vector<Mp4Chapter>;
 Mp4Error setChapters(const QString& path, const Chapters& chapters,
                      Mp4ChapterKind kinds = Mp4ChapterKind::Both) {
   Mp4File f;
-  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify)) return e;
+  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify); e.failed()) return e;
   if (kinds != Mp4ChapterKind::Both) f.deleteChapters();
-  if (auto e = f.setChapters(chapters, kinds)) return e;
+  if (auto e = f.setChapters(chapters, kinds); e.failed()) return e;
   return f.commit();
 }
 
@@ -28,8 +28,8 @@ Chapters readChapters(const QString& path, Mp4ChapterKind kind) {
   Mp4File f;
   Chapters out;
   Mp4Error e = f.open(path.toStdString(), Mp4File::Mode::Read);
-  if (!e) e = f.chapters(kind, out);
-  EXPECT_FALSE(e) << e.message();
+  if (e.succeeded()) e = f.chapters(kind, out);
+  EXPECT_FALSE(e.failed()) << e.message();
   return out;
 }
 
@@ -71,7 +71,7 @@ TEST(Mp4Chapters, BothKindsAreWrittenAndReadByFfprobeMutagenAndMediainfo) {
     const QString path = makeMp4(c.recipe);
     const QByteArray media = packetDigest(path);
     const Mp4Error e = setChapters(path, kThree);
-    ASSERT_FALSE(e) << e.message();
+    ASSERT_FALSE(e.failed()) << e.message();
 
     EXPECT_EQ(readChapters(path, Mp4ChapterKind::QuickTime), kThreeRead);
     EXPECT_EQ(readChapters(path, Mp4ChapterKind::Nero), kThreeRead);
@@ -80,7 +80,7 @@ TEST(Mp4Chapters, BothKindsAreWrittenAndReadByFfprobeMutagenAndMediainfo) {
     const QString info = QString::fromUtf8(mediainfo(path));
     EXPECT_TRUE(info.contains(QRegularExpression(R"(00:00:01\.000\s+: (en:)?Middle)"))) << info.toStdString();
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
     EXPECT_EQ(f.trackCount(), 3u) << "one chapter track, the old one replaced";
     EXPECT_EQ(packetDigest(path), media);
   }
@@ -90,7 +90,7 @@ TEST(Mp4Chapters, EachKindAloneIsWhatFfprobeReads) {
   const Chapters chapters = {{0, 0, "A"}, {1500, 0, "B"}};
   for (const auto kind : {Mp4ChapterKind::QuickTime, Mp4ChapterKind::Nero}) {
     const QString path = makeMp4({Layout::MoovLast, {}, true});
-    ASSERT_FALSE(setChapters(path, chapters, kind));
+    ASSERT_FALSE(setChapters(path, chapters, kind).failed());
     const Mp4ChapterKind other =
         kind == Mp4ChapterKind::Nero ? Mp4ChapterKind::QuickTime : Mp4ChapterKind::Nero;
     EXPECT_TRUE(readChapters(path, other).empty());
@@ -101,7 +101,7 @@ TEST(Mp4Chapters, EachKindAloneIsWhatFfprobeReads) {
 
 TEST(Mp4Chapters, AFirstChapterAfterZeroKeepsItsStart) {
   const QString path = makeMp4({Layout::MoovFirst});
-  ASSERT_FALSE(setChapters(path, {{1000, 0, "Late"}, {2000, 0, "Later"}}));
+  ASSERT_FALSE(setChapters(path, {{1000, 0, "Late"}, {2000, 0, "Later"}}).failed());
   const Chapters expected = {{1000, 1000, "Late"}, {2000, 1000, "Later"}};
   EXPECT_EQ(readChapters(path, Mp4ChapterKind::QuickTime), expected);
   EXPECT_EQ(readChapters(path, Mp4ChapterKind::Nero), expected);
@@ -139,7 +139,7 @@ TEST(Mp4Chapters, ChaptersAreFittedToTheMovieOrRefused) {
       EXPECT_EQ(readFile(path), before) << "a refused list changes nothing";
       continue;
     }
-    ASSERT_FALSE(e) << e.message();
+    ASSERT_FALSE(e.failed()) << e.message();
     EXPECT_EQ(readChapters(path, Mp4ChapterKind::QuickTime), c.quickTime);
     const Chapters nero = readChapters(path, Mp4ChapterKind::Nero);
     ASSERT_EQ(nero.size(), c.quickTime.size());
@@ -158,16 +158,16 @@ TEST(Mp4Chapters, NeroTitlesAreCutWhereMutagenCanStillDecodeThem) {
   std::string accents;
   for (int i = 0; i < 200; ++i) accents += "é";
   const QString path = makeMp4({Layout::MoovFirst});
-  ASSERT_FALSE(setChapters(path, {{0, 0, accents}}));
+  ASSERT_FALSE(setChapters(path, {{0, 0, accents}}).failed());
   EXPECT_EQ(mutagenChapters(path), QStringList{"0.000 " + QString::fromStdString(accents.substr(0, 254))});
 }
 
 TEST(Mp4Chapters, DeletingRemovesBothKindsAndTheChapterTrack) {
   const QString path = makeMp4({Layout::MoovLast, {}, true});
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
   f.deleteChapters();
-  ASSERT_FALSE(f.commit());
+  ASSERT_FALSE(f.commit().failed());
   EXPECT_EQ(f.trackCount(), 2u);
   for (Mp4Track t : f.tracks()) EXPECT_FALSE(t.hasAtom("tref.chap"));
   f.close();
@@ -185,10 +185,10 @@ TEST(Mp4Chapters, ChaptersWrittenByFfmpegAreRead) {
 
 TEST(Mp4Chapters, SavingTheSameChaptersAgainAddsNoMediaData) {
   const QString path = makeMp4({Layout::MoovLast});
-  ASSERT_FALSE(setChapters(path, kThree));
+  ASSERT_FALSE(setChapters(path, kThree).failed());
   const qint64 size = QFileInfo(path).size();
   const int mdats = topLevelBoxes(path).filter(QRegularExpression("^mdat:")).size();
-  for (int i = 0; i < 3; ++i) ASSERT_FALSE(setChapters(path, kThree));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(setChapters(path, kThree).failed());
   EXPECT_EQ(QFileInfo(path).size(), size);
   EXPECT_EQ(topLevelBoxes(path).filter(QRegularExpression("^mdat:")).size(), mdats);
   EXPECT_EQ(readChapters(path, Mp4ChapterKind::QuickTime), kThreeRead);

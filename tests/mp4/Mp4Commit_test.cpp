@@ -28,10 +28,10 @@ Mp4Tags newTags(const Mp4Buffer& cover) {
 
 Mp4Error edit(const QString& path, const Mp4Tags& tags, bool withChapters = false) {
   Mp4File f;
-  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify)) return e;
+  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify); e.failed()) return e;
   f.storeTags(tags);
   if (withChapters)
-    if (auto e = f.setChapters({{0, 0, "New one"}, {1500, 0, "New two"}})) return e;
+    if (auto e = f.setChapters({{0, 0, "New one"}, {1500, 0, "New two"}}); e.failed()) return e;
   return f.commit();
 }
 
@@ -58,10 +58,10 @@ TEST(Mp4Commit, TheNewMoovGoesIntoFreeSpaceOrAfterTheMediaAndLaterEditsStayInPla
     const QString path = makeMp4({c.layout, {"title=Old"}, true});
     const QByteArray media = packetDigest(path);
     const qint64 size = QFileInfo(path).size();
-    ASSERT_FALSE(edit(path, newTags(cover), true));
+    ASSERT_FALSE(edit(path, newTags(cover), true).failed());
     EXPECT_EQ(QFileInfo(path).size() > size, c.growsOnFirstCommit);
     const qint64 afterFirst = QFileInfo(path).size();
-    for (int i = 0; i < 3; ++i) ASSERT_FALSE(edit(path, newTags(cover), true));
+    for (int i = 0; i < 3; ++i) ASSERT_FALSE(edit(path, newTags(cover), true).failed());
     EXPECT_EQ(QFileInfo(path).size(), afterFirst) << "repeated edits of one size fit in place";
     const QStringList boxes = topLevelBoxes(path);
     EXPECT_EQ(count(boxes, "moov"), 1) << boxes.join(' ').toStdString();
@@ -96,7 +96,7 @@ TEST(Mp4Commit, ACrashAtAnyWriteLeavesAPlayableFileWithTheOldOrTheNewTags) {
           // Whatever the crash left, the next save works and leaves one moov.
           Mp4Tags later = newTags(cover);
           later.name = "Later";
-          ASSERT_FALSE(edit(path, later, true));
+          ASSERT_FALSE(edit(path, later, true).failed());
           EXPECT_EQ(nameIn(path), "Later");
           EXPECT_EQ(count(topLevelBoxes(path), "moov"), 1) << topLevelBoxes(path).join(' ').toStdString();
         });
@@ -111,8 +111,8 @@ TEST(Mp4Commit, ACommitReportsSuccessExactlyWhenReadersSeeTheNewMetadata) {
   const Mp4Buffer cover = makePicture(freshFolder("cover") + "/c.jpg");
   const QString fresh = makeMp4({Layout::MoovLast, {"title=Old"}});
   const QString twice = copyTo(fresh, freshFolder("twice"), "twice.m4v");
-  ASSERT_FALSE(edit(twice, newTags(cover)));
-  ASSERT_FALSE(edit(twice, newTags(cover)));
+  ASSERT_FALSE(edit(twice, newTags(cover)).failed());
+  ASSERT_FALSE(edit(twice, newTags(cover)).failed());
   for (const QString& original : {fresh, twice}) {
     const QByteArray media = packetDigest(original);
     const QString folder = freshFolder("flush");
@@ -124,7 +124,7 @@ TEST(Mp4Commit, ACommitReportsSuccessExactlyWhenReadersSeeTheNewMetadata) {
       Mp4Tags tags = newTags(cover);
       tags.name = "Now";  // as long as "New"
       Mp4File f;
-      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
       f.storeTags(tags);
       Mp4FileHandle::setFailingSyncForTesting(flushes);
       const Mp4Error e = f.commit();
@@ -148,7 +148,7 @@ TEST(Mp4Commit, ACommitReportsSuccessExactlyWhenReadersSeeTheNewMetadata) {
         EXPECT_NE(e.message().find("cannot flush"), std::string::npos) << e.message();
       }
       // A stale second moov left behind goes with the next save.
-      ASSERT_FALSE(edit(path, newTags(cover)));
+      ASSERT_FALSE(edit(path, newTags(cover)).failed());
       EXPECT_EQ(nameIn(path), "New");
       EXPECT_EQ(count(topLevelBoxes(path), "moov"), 1) << topLevelBoxes(path).join(' ').toStdString();
       if (!e.failed() && warning.empty()) break;  // no flush was left to fail
@@ -169,7 +169,7 @@ TEST(Mp4Commit, GrowingTheFileTakesDiskSpaceForTheNewMoovAlone) {
   tags.artwork = {Mp4Cover{Mp4DataType::Jpeg, picture}};
   struct stat before, after;
   ASSERT_EQ(stat(path.toLocal8Bit().constData(), &before), 0);
-  ASSERT_FALSE(edit(path, tags));
+  ASSERT_FALSE(edit(path, tags).failed());
   ASSERT_EQ(stat(path.toLocal8Bit().constData(), &after), 0);
   const qint64 grown = qint64(after.st_size - before.st_size);
   const qint64 allocated = qint64(after.st_blocks - before.st_blocks) * 512;
@@ -179,7 +179,7 @@ TEST(Mp4Commit, GrowingTheFileTakesDiskSpaceForTheNewMoovAlone) {
 
   // The next edit of that size fills the room in place.
   tags.name = "Two";
-  ASSERT_FALSE(edit(path, tags));
+  ASSERT_FALSE(edit(path, tags).failed());
   struct stat again;
   ASSERT_EQ(stat(path.toLocal8Bit().constData(), &again), 0);
   EXPECT_EQ(again.st_size, after.st_size);
@@ -223,17 +223,17 @@ TEST(Mp4Commit, ChapterSamplesBeyondFourGigabytesUse64BitOffsets) {
   ASSERT_EQ(packetDigest(path), media);
 
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
-  ASSERT_FALSE(f.setChapters({{0, 0, "Far"}, {1000, 0, "Away"}}));
-  ASSERT_FALSE(f.commit());
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
+  ASSERT_FALSE(f.setChapters({{0, 0, "Far"}, {1000, 0, "Away"}}).failed());
+  ASSERT_FALSE(f.commit().failed());
   const uint32_t chapterTrack = f.tracks().back().id();
   EXPECT_NE(f.tracks().back().box().find("mdia.minf.stbl.co64"), nullptr);
   f.close();
   EXPECT_GT(QFileInfo(path).size(), qint64(1) << 32);
 
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   std::vector<Mp4Chapter> chapters;
-  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters));
+  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters).failed());
   EXPECT_EQ(chapters, (std::vector<Mp4Chapter>{{0, 1000, "Far"}, {1000, 2000, "Away"}}));
   EXPECT_EQ(f.track(chapterTrack)->type(), "text");
   const QByteArray probe = ffprobe(path);
@@ -245,7 +245,7 @@ TEST(Mp4Commit, NothingIsWrittenThroughAFileOpenForReadingOrThatFailedToOpen) {
   const QString path = makeMp4({Layout::MoovFirst});
   const QByteArray before = readFile(path);
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   Mp4Tags t;
   t.name = "x";
   f.storeTags(t);
@@ -328,9 +328,9 @@ TEST(Mp4Commit, BoxesWeDoNotKnowSurviveByteForByte) {
   const Mp4Buffer cover = makePicture(freshFolder("cover") + "/c.jpg");
   for (int edits = 1; edits <= 2; ++edits) {  // after the media, then back into the old place
     SCOPED_TRACE(edits);
-    ASSERT_FALSE(edit(path, newTags(cover), true));
+    ASSERT_FALSE(edit(path, newTags(cover), true).failed());
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
     ASSERT_TRUE(f.moov().find("trak.zztk"));
     EXPECT_EQ(f.moov().find("trak.zztk")->serialize(), bufferOf(inTrack));
     ASSERT_TRUE(f.moov().find("zzmv"));
@@ -357,7 +357,7 @@ TEST(Mp4Commit, TwoWritersOfOneFileAtTheSameMomentTakeTurns) {
       ++ready;
       while (ready.load() < 2) std::this_thread::yield();
       Mp4File f;
-      if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify)) return e;
+      if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify); e.failed()) return e;
       Mp4Tags t = f.tags();
       change(t);
       f.storeTags(t);
@@ -373,8 +373,8 @@ TEST(Mp4Commit, TwoWritersOfOneFileAtTheSameMomentTakeTurns) {
     });
     a.join();
     b.join();
-    ASSERT_FALSE(first) << first.message();
-    ASSERT_FALSE(second) << second.message();
+    ASSERT_FALSE(first.failed()) << first.message();
+    ASSERT_FALSE(second.failed()) << second.message();
 
     const QJsonObject tags = mutagenView(path)["tags"].toObject();
     EXPECT_EQ(tags["\u00a9nam"].toArray().first().toString(), "From the first");

@@ -35,7 +35,7 @@ QByteArray withMoov(const QByteArray& bytes, qsizetype moovAt,
   const auto content =
       std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size()))
           .subspan(size_t(moovAt) + 8, size - 8);
-  EXPECT_FALSE(Mp4Box::parse("moov", content, "", 0, moov));
+  EXPECT_FALSE(Mp4Box::parse("moov", content, "", 0, moov).failed());
   edit(moov);
   const Mp4Buffer out = moov.serialize();
   return bytes.left(moovAt) + QByteArray(reinterpret_cast<const char*>(out.data()), qsizetype(out.size())) +
@@ -143,13 +143,13 @@ TEST(Mp4Damaged, ZerosLeftByAnInterruptedGrowthAreDroppedByTheNextSave) {
     const QString path = writeFile(freshFolder("tail") + "/tail.m4v", bytes + c.tail);
     for (const char* name : {"First", "Second"}) {
       Mp4File f;
-      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
       Mp4Tags t = f.tags();
       t.name = name;
       f.storeTags(t);
-      ASSERT_FALSE(f.commit()) << name;
+      ASSERT_FALSE(f.commit().failed()) << name;
       f.close();
-      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+      ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
       EXPECT_EQ(f.tags().name, name);
       EXPECT_TRUE(ffprobe(path).contains(QByteArray("TAG:title=") + name));
       EXPECT_EQ(packetDigest(path), media);
@@ -173,9 +173,9 @@ TEST(Mp4Damaged, HugeDurationsInEditListsAndChapterTracksGiveClampedTimes) {
   const QString path = makeMp4({Layout::MoovLast});
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
-    ASSERT_FALSE(f.setChapters({{0, 0, "A"}, {1000, 0, "B"}}, Mp4ChapterKind::QuickTime));
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
+    ASSERT_FALSE(f.setChapters({{0, 0, "A"}, {1000, 0, "B"}}, Mp4ChapterKind::QuickTime).failed());
+    ASSERT_FALSE(f.commit().failed());
   }
   const QByteArray bytes = readFile(path);
   const QByteArray huge = withMoov(bytes, boxOffset(path, "moov"), [](Mp4Box& moov) {
@@ -192,9 +192,9 @@ TEST(Mp4Damaged, HugeDurationsInEditListsAndChapterTracksGiveClampedTimes) {
   });
   writeFile(path, huge);
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   std::vector<Mp4Chapter> chapters;
-  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters));
+  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters).failed());
   ASSERT_EQ(chapters.size(), 2u);
   for (const Mp4Chapter& c : chapters) {
     EXPECT_EQ(c.startMs, uint64_t(INT64_MAX))

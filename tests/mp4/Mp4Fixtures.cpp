@@ -248,7 +248,7 @@ bool crashAtWrites(const QString& original, const QString& folder, int first, in
     const Mp4Error e = edit(path);
     Mp4FileHandle::setWriteBudgetForTesting(-1);
     check(path, !e.failed());
-    if (!e) return true;
+    if (e.succeeded()) return true;
   }
   return false;
 }

@@ -22,23 +22,23 @@ TEST(Mp4Freeform, ItemsAreReplacedByMeaningAndNameAndReadByMutagenAndFfprobe) {
   const QString path = makeMp4({Layout::MoovLast});
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
     f.addFreeformItem(Mp4Item::freeformText(kApple, "iTunEXTC", "mpaa|PG|200|"));
     f.addFreeformItem(Mp4Item::freeformText(kApple, "iTunEXTC", "mpaa|R|400|"));
     f.addFreeformItem(Mp4Item::freeformText("com.example", "iTunEXTC", "other meaning"));
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.commit().failed());
   }
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
   EXPECT_EQ(f.freeformItems(kApple, "iTunEXTC").size(), 2u);
   EXPECT_EQ(f.removeFreeformItems(kApple, "iTunEXTC"), 2u);
   EXPECT_TRUE(f.freeformItems(kApple, "iTunEXTC").empty());
   f.addFreeformItem(Mp4Item::freeformText(kApple, "iTunEXTC", "us-tv|TV-14|500|"));
   f.addFreeformItem(Mp4Item::freeformText(kApple, "iTunMOVI", kCast));
-  ASSERT_FALSE(f.commit());
+  ASSERT_FALSE(f.commit().failed());
   f.close();
 
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   const std::vector<Mp4Item> all = f.freeformItems(kApple);
   ASSERT_EQ(all.size(), 2u);
   const std::vector<Mp4Item> movi = f.freeformItems(kApple, "iTunMOVI");
@@ -68,7 +68,7 @@ TEST(Mp4Freeform, FreeformItemsFromAnotherWriterAreFound) {
        path});
   ASSERT_EQ(r.exitCode, 0) << r.output.toStdString();
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   const auto items = f.freeformItems(kApple, "iTunEXTC");
   ASSERT_EQ(items.size(), 1u);
   ASSERT_EQ(items[0].data().size(), 2u);

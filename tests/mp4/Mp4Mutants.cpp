@@ -314,7 +314,7 @@ Mp4FuzzResult mp4FuzzOne(const std::string& path, const Mp4Mutant& mutant,
     if (!reader.open(path, Mp4File::Mode::Read).failed()) exercise(reader);
   }
   Mp4File f;
-  if (const Mp4Error e = f.open(path, Mp4File::Mode::Modify)) {
+  if (const Mp4Error e = f.open(path, Mp4File::Mode::Modify); e.failed()) {
     result.kind = Mp4FuzzResult::Refused;
     if (e.message().empty()) return finish("refused without a message");
     if (!f.commit().failed()) return finish("a file that failed to open was committed");
@@ -342,7 +342,7 @@ Mp4FuzzResult mp4FuzzOne(const std::string& path, const Mp4Mutant& mutant,
       return finish("the save changed media bytes in [" + std::to_string(r.begin) + ", " +
                     std::to_string(end) + ")");
   }
-  if (const Mp4Error e = f.open(path, Mp4File::Mode::Read))
+  if (const Mp4Error e = f.open(path, Mp4File::Mode::Read); e.failed())
     return finish("what the save wrote does not open: " + e.message());
   if (f.tags().name != "Changed") return finish("the saved tag does not read back");
   // What a player reads as samples was there before the save and is still the same.

@@ -39,7 +39,8 @@ QString surroundAc3(const QString& folder) {
 Mp4TimedText subtitles() {
   Mp4TimedText t;
   EXPECT_FALSE(Mp4TimedText::fromSrt(
-      "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,000 --> 00:00:02,800\nTwo\n", t));
+                   "1\n00:00:00,500 --> 00:00:01,500\nOne\n\n2\n00:00:02,000 --> 00:00:02,800\nTwo\n", t)
+                   .failed());
   t.width = 160;
   t.translationY = 20;
   return t;
@@ -47,14 +48,14 @@ Mp4TimedText subtitles() {
 
 Mp4Error addAll(const QString& path, const QString& aac, const QString& ac3) {
   Mp4File f;
-  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify)) return e;
+  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify); e.failed()) return e;
   std::vector<Mp4NewTrack> copies;
-  if (auto e = Mp4NewTrack::fromMp4(aac.toStdString(), copies)) return e;
+  if (auto e = Mp4NewTrack::fromMp4(aac.toStdString(), copies); e.failed()) return e;
   Mp4NewTrack surround, text;
-  if (auto e = Mp4NewTrack::fromAc3(ac3.toStdString(), surround)) return e;
-  if (auto e = Mp4NewTrack::fromTimedText(subtitles(), text)) return e;
+  if (auto e = Mp4NewTrack::fromAc3(ac3.toStdString(), surround); e.failed()) return e;
+  if (auto e = Mp4NewTrack::fromTimedText(subtitles(), text); e.failed()) return e;
   for (Mp4NewTrack* t : {&copies.front(), &surround, &text})
-    if (auto e = f.addTrack(std::move(*t))) return e;
+    if (auto e = f.addTrack(std::move(*t)); e.failed()) return e;
   return f.commit();
 }
 
@@ -67,7 +68,7 @@ TEST(Mp4NewTrack, CopiedAacRawAc3AndTimedTextTracksAreWhatIndependentReadersFind
     const QString path = makeMp4({layout, {"title=Kept"}});
     const QByteArray video = streamDigest(path, "0:v:0"), audio = streamDigest(path, "0:a:0");
     const QString aac = stereoAac(folder), ac3 = surroundAc3(folder);
-    ASSERT_FALSE(addAll(path, aac, ac3));
+    ASSERT_FALSE(addAll(path, aac, ac3).failed());
 
     const QJsonArray s = ffprobeStreams(path);
     ASSERT_EQ(s.size(), 5);
@@ -95,17 +96,17 @@ TEST(Mp4NewTrack, CopiedAacRawAc3AndTimedTextTracksAreWhatIndependentReadersFind
 
     // The original tracks' media is where it was; the new media lies after it.
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
     EXPECT_EQ(f.nextTrackId(), 6u);
     EXPECT_EQ(f.track(5)->type(), "sbtl");
     EXPECT_EQ(f.track(5)->width(), 160u);
     EXPECT_EQ(f.track(5)->height(), 60u);
     Mp4TimedText back;
-    ASSERT_FALSE(Mp4TimedText::fromTrack(f, 5, back));
+    ASSERT_FALSE(Mp4TimedText::fromTrack(f, 5, back).failed());
     EXPECT_EQ(back.cues, subtitles().cues);
     std::vector<Mp4Sample> original, added;
-    ASSERT_FALSE(f.samples(1, original));
-    ASSERT_FALSE(f.samples(4, added));
+    ASSERT_FALSE(f.samples(1, original).failed());
+    ASSERT_FALSE(f.samples(4, added).failed());
     EXPECT_GT(added.front().offset, original.back().offset);
   }
 }
@@ -128,7 +129,7 @@ TEST_P(Mp4NewTrackCrash, ACrashAtAnyWriteLeavesAPlayableFileWithTheOldOrTheNewTr
       [&](const QString& path) { return addAll(path, aac, ac3); },
       [&](const QString& path, bool completed) {
         Mp4File f;
-        ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read)) << "our reader opens the file";
+        ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed()) << "our reader opens the file";
         const size_t tracks = f.trackCount();
         EXPECT_TRUE(tracks == 2 || tracks == 5) << tracks;
         if (completed) {
@@ -159,19 +160,19 @@ TEST(Mp4NewTrack, TracksAreRemovedWithTheirReferencesAndDelayedByALeadingEmptyEd
   const QString path = makeMp4({Layout::MoovLast, {}, true});  // video, audio, chapter track 3
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
-    ASSERT_FALSE(f.removeTrack(3));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
+    ASSERT_FALSE(f.removeTrack(3).failed());
     EXPECT_TRUE(f.removeTrack(3).failed());
     EXPECT_FALSE(f.track(1)->hasAtom("tref")) << "the reference to the chapter track went with it";
-    ASSERT_FALSE(f.setTrackDelay(2, 250));
-    ASSERT_FALSE(f.setTrackDelay(2, 400));  // replaces the first delay
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.setTrackDelay(2, 250).failed());
+    ASSERT_FALSE(f.setTrackDelay(2, 400).failed());  // replaces the first delay
+    ASSERT_FALSE(f.commit().failed());
   }
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   EXPECT_EQ(f.trackCount(), 2u);
   std::vector<Mp4Edit> edits;
-  ASSERT_FALSE(Mp4EditList::read(f.track(2)->box(), edits));
+  ASSERT_FALSE(Mp4EditList::read(f.track(2)->box(), edits).failed());
   ASSERT_EQ(edits.size(), 2u) << "the delay, then ffmpeg's own edit";
   EXPECT_EQ(edits[0].mediaTime, Mp4Edit::kEmpty);
   EXPECT_EQ(mp4ToMs(edits[0].duration, f.movieTimescale()), 400u);
@@ -183,13 +184,13 @@ TEST(Mp4NewTrack, TracksAreRemovedWithTheirReferencesAndDelayedByALeadingEmptyEd
   EXPECT_NEAR(s[0]["start_time"].toString().toDouble(), 0.0, 0.001);
   EXPECT_TRUE(decodes(path));
   std::vector<Mp4Chapter> chapters;
-  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters));
+  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, chapters).failed());
   EXPECT_TRUE(chapters.empty());
   f.close();
 
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
-  ASSERT_FALSE(f.setTrackDelay(2, 0));
-  ASSERT_FALSE(f.commit());
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
+  ASSERT_FALSE(f.setTrackDelay(2, 0).failed());
+  ASSERT_FALSE(f.commit().failed());
   const QJsonArray undelayed = ffprobeStreams(path);
   EXPECT_NEAR(undelayed[1]["start_time"].toString().toDouble(), 0.0, 0.001);
 }
@@ -197,7 +198,7 @@ TEST(Mp4NewTrack, TracksAreRemovedWithTheirReferencesAndDelayedByALeadingEmptyEd
 TEST(Mp4NewTrack, AChapterTrackOfTheSourceIsNotCopied) {
   const QString source = makeMp4({Layout::MoovFirst, {}, true});
   std::vector<Mp4NewTrack> copies;
-  ASSERT_FALSE(Mp4NewTrack::fromMp4(source.toStdString(), copies));
+  ASSERT_FALSE(Mp4NewTrack::fromMp4(source.toStdString(), copies).failed());
   ASSERT_EQ(copies.size(), 2u);
   EXPECT_EQ(copies[0].type(), "vide");
   EXPECT_EQ(copies[1].type(), "soun");
@@ -248,12 +249,12 @@ TEST(Mp4NewTrack, MediaBeyondFourGigabytesIsAddressedWith64BitOffsets) {
   }
   const QString aac = stereoAac(freshFolder("aac"));
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
   std::vector<Mp4NewTrack> copies;
-  ASSERT_FALSE(Mp4NewTrack::fromMp4(aac.toStdString(), copies));
+  ASSERT_FALSE(Mp4NewTrack::fromMp4(aac.toStdString(), copies).failed());
   uint32_t id = 0;
-  ASSERT_FALSE(f.addTrack(std::move(copies.front()), &id));
-  ASSERT_FALSE(f.commit());
+  ASSERT_FALSE(f.addTrack(std::move(copies.front()), &id).failed());
+  ASSERT_FALSE(f.commit().failed());
   EXPECT_NE(f.track(id)->box().find("mdia.minf.stbl.co64"), nullptr);
   f.close();
   EXPECT_GT(QFileInfo(path).size(), qint64(1) << 32);

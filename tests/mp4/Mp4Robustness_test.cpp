@@ -22,13 +22,13 @@ TEST(Mp4Robustness, DamagedFilesNeverCrashHangGetWrittenWhenRefusedOrLoseMedia) 
   const QString seed = makeMp4(recipe);
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(seed.toStdString(), Mp4File::Mode::Modify));
+    ASSERT_FALSE(f.open(seed.toStdString(), Mp4File::Mode::Modify).failed());
     Mp4Tags t = tvEpisodeTags();
     t.artwork = {Mp4Cover::fromPicture(makePicture(freshFolder("c") + "/c.png", 16))};
     f.storeTags(t);
     f.addFreeformItem(Mp4Item::freeformText("com.apple.iTunes", "iTunEXTC", "mpaa|PG|200|"));
-    ASSERT_FALSE(f.setChapters({{0, 0, "A"}, {1000, 0, "B"}, {1500, 0, "C"}}));
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.setChapters({{0, 0, "A"}, {1000, 0, "B"}, {1500, 0, "C"}}).failed());
+    ASSERT_FALSE(f.commit().failed());
   }
   const QByteArray original = readFile(seed);
   Mp4Mutator mutator(Bytes(original.begin(), original.end()), 20240601);

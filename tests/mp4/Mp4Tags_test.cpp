@@ -36,7 +36,7 @@ QString md5(const Mp4Buffer& b) {
 
 Mp4Error write(const QString& path, const Mp4Tags& tags) {
   Mp4File f;
-  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify)) return e;
+  if (auto e = f.open(path.toStdString(), Mp4File::Mode::Modify); e.failed()) return e;
   f.storeTags(tags);
   return f.commit();
 }
@@ -44,7 +44,7 @@ Mp4Error write(const QString& path, const Mp4Tags& tags) {
 Mp4Tags read(const QString& path) {
   Mp4File f;
   const Mp4Error e = f.open(path.toStdString(), Mp4File::Mode::Read);
-  EXPECT_FALSE(e) << e.message();
+  EXPECT_FALSE(e.failed()) << e.message();
   return f.tags();
 }
 
@@ -157,7 +157,7 @@ TEST(Mp4Tags, EveryItemWrittenIsReadBackByReadersWeDidNotWrite) {
     const QByteArray chaptersBefore = ffprobe(path).contains("[CHAPTER]") ? "with" : "without";
 
     const Mp4Error e = write(path, tags);
-    ASSERT_FALSE(e) << e.message();
+    ASSERT_FALSE(e.failed()) << e.message();
     EXPECT_EQ(read(path), tags);
 
     const QJsonObject mutagen = mutagenView(path)["tags"].toObject();
@@ -196,14 +196,14 @@ TEST(Mp4Tags, StoringRemovesUnsetKnownItemsAndKeepsUnknownAndFreeformOnes) {
   Mp4Box unknownBefore;
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
     ASSERT_NE(f.moov().find("udta.meta.ilst.xtra"), nullptr);
     unknownBefore = *f.moov().find("udta.meta.ilst.xtra");
     EXPECT_EQ(f.tags().artist, "Old Artist");
   }
   Mp4Tags only;
   only.name = "New";
-  ASSERT_FALSE(write(path, only));
+  ASSERT_FALSE(write(path, only).failed());
 
   const QJsonObject tags = mutagenView(path)["tags"].toObject();
   EXPECT_EQ(tags["\u00a9nam"].toArray().at(0).toString(), "New");
@@ -212,13 +212,13 @@ TEST(Mp4Tags, StoringRemovesUnsetKnownItemsAndKeepsUnknownAndFreeformOnes) {
   EXPECT_EQ(tags["keyw"].toArray().at(0).toString(), "a keyword");
   EXPECT_EQ(tags["----:com.example:note"].toArray().at(0).toString(), "free text");
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   EXPECT_EQ(f.moov().find("udta.meta.ilst.xtra")->serialize(), unknownBefore.serialize());
 }
 
 TEST(Mp4Tags, IntegerItemsHaveTheWidthsITunesWrites) {
   const QString path = makeMp4({Layout::MoovLast});
-  ASSERT_FALSE(write(path, tvEpisodeTags()));
+  ASSERT_FALSE(write(path, tvEpisodeTags()).failed());
   const struct {
     const char* code;
     size_t bytes;
@@ -235,12 +235,12 @@ TEST(Mp4Tags, IntegerItemsHaveTheWidthsITunesWrites) {
       {"trkn", 8, Mp4DataType::Implicit},      {"disk", 6, Mp4DataType::Implicit},
   };
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   for (const auto& c : cases) {
     const Mp4Box* box = f.moov().find(std::string("udta.meta.ilst.") + c.code);
     ASSERT_NE(box, nullptr) << c.code;
     Mp4Item item;
-    ASSERT_FALSE(Mp4Item::fromBox(*box, item)) << c.code;
+    ASSERT_FALSE(Mp4Item::fromBox(*box, item).failed()) << c.code;
     ASSERT_EQ(item.data().size(), 1u) << c.code;
     EXPECT_EQ(item.data()[0].value.size(), c.bytes) << c.code;
     EXPECT_EQ(item.data()[0].type, uint32_t(c.type)) << c.code;
@@ -254,7 +254,7 @@ TEST(Mp4Tags, CoversKeepTheirFormatAndAnEmptyListRemovesThem) {
   const QString path = makeMp4({Layout::MoovFirst});
   Mp4Tags tags;
   tags.artwork = {Mp4Cover::fromPicture(jpeg), Mp4Cover::fromPicture(png)};
-  ASSERT_FALSE(write(path, tags));
+  ASSERT_FALSE(write(path, tags).failed());
   EXPECT_EQ(read(path).artwork, tags.artwork);
   const QJsonArray covers = mutagenView(path)["tags"].toObject()["covr"].toArray();
   ASSERT_EQ(covers.size(), 2);
@@ -263,7 +263,7 @@ TEST(Mp4Tags, CoversKeepTheirFormatAndAnEmptyListRemovesThem) {
   EXPECT_EQ(covers[1].toObject()["format"].toInt(), 14);
   EXPECT_EQ(covers[1].toObject()["md5"].toString(), md5(png));
 
-  ASSERT_FALSE(write(path, Mp4Tags()));
+  ASSERT_FALSE(write(path, Mp4Tags()).failed());
   EXPECT_TRUE(read(path).artwork.empty());
   EXPECT_FALSE(mutagenView(path)["tags"].toObject().contains("covr"));
 }

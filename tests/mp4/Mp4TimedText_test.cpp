@@ -53,7 +53,7 @@ TEST(Mp4TimedText, SubRipCuesAreReadInTimeOrderWithOverlapsShownTogether) {
   for (const auto& c : cases) {
     Mp4TimedText t;
     const Mp4Error e = Mp4TimedText::fromSrt(c.srt, t);
-    EXPECT_FALSE(e) << c.name << ": " << e.message();
+    EXPECT_FALSE(e.failed()) << c.name << ": " << e.message();
     EXPECT_EQ(t.cues, c.cues) << c.name;
   }
 }
@@ -69,11 +69,11 @@ TEST(Mp4TimedText, WhatIsNoSubRipTextIsRefused) {
 
 TEST(Mp4TimedText, TheDescriptionKeepsItsHeaderLineAndReadsBackAfterTheHeaderIsPlaced) {
   Mp4TimedText t;
-  ASSERT_FALSE(
-      Mp4TimedText::fromSrt("1\n00:00:00,000 --> 00:00:01,000\nAt <once> & \"quoted\"\n\n"
-                            "2\n00:00:02,000 --> 00:00:03,500\nTwo\nlines\n\n"
-                            "3\n00:00:03,500 --> 00:00:04,000\nRight after\n",
-                            t));
+  ASSERT_FALSE(Mp4TimedText::fromSrt("1\n00:00:00,000 --> 00:00:01,000\nAt <once> & \"quoted\"\n\n"
+                                     "2\n00:00:02,000 --> 00:00:03,500\nTwo\nlines\n\n"
+                                     "3\n00:00:03,500 --> 00:00:04,000\nRight after\n",
+                                     t)
+                   .failed());
   std::string d = t.description();
   ASSERT_NE(d.find("\n" + kHeaderLine + "\n"), std::string::npos) << d;
   EXPECT_EQ(d.find("\n\n"), std::string::npos)
@@ -85,7 +85,7 @@ TEST(Mp4TimedText, TheDescriptionKeepsItsHeaderLineAndReadsBackAfterTheHeaderIsP
   d.replace(d.find(kHeaderLine), kHeaderLine.size(), placed);
   Mp4TimedText back;
   const Mp4Error e = Mp4TimedText::fromDescription(d, back);
-  ASSERT_FALSE(e) << e.message();
+  ASSERT_FALSE(e.failed()) << e.message();
   EXPECT_EQ(back.cues, t.cues);
   EXPECT_EQ(back.width, 1280u);
   EXPECT_EQ(back.height, 60u);

@@ -11,7 +11,7 @@ using namespace zuvo::test;
 TEST(Mp4Tracks, CountIdsTypesAndDurationsMatchFfprobe) {
   const QString path = makeMp4({Layout::MoovLast, {}, true});
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   ASSERT_EQ(f.trackCount(), 3u);  // video, audio, ffmpeg's chapter text track
   const std::vector<Mp4Track> tracks = f.tracks();
   EXPECT_EQ(tracks[0].id(), 1u);
@@ -34,16 +34,16 @@ TEST(Mp4Tracks, NamesFlagsGroupsReferencesAndNextIdAreWritten) {
   const QString path = makeMp4({Layout::MoovFirst, {}, true});
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify));
+    ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Modify).failed());
     f.track(2)->setName("Stereo");
     f.track(2)->setAlternateGroup(1);
     f.track(2)->setFlags(Mp4Track::kInMovie);
     for (Mp4Track t : f.tracks()) t.removeReferences();
     f.setNextTrackId(17);
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.commit().failed());
   }
   Mp4File f;
-  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read));
+  ASSERT_FALSE(f.open(path.toStdString(), Mp4File::Mode::Read).failed());
   EXPECT_EQ(f.track(2)->name(), "Stereo");
   EXPECT_EQ(f.track(2)->alternateGroup(), 1);
   EXPECT_EQ(f.track(2)->flags(), Mp4Track::kInMovie);
@@ -52,7 +52,7 @@ TEST(Mp4Tracks, NamesFlagsGroupsReferencesAndNextIdAreWritten) {
   EXPECT_EQ(f.nextTrackId(), 17u);
   // Without the reference the text track is no chapter track any more.
   std::vector<Mp4Chapter> quickTime;
-  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, quickTime));
+  ASSERT_FALSE(f.chapters(Mp4ChapterKind::QuickTime, quickTime).failed());
   EXPECT_TRUE(quickTime.empty());
   // ffprobe 5.1 does not read track names; mediainfo does.
   EXPECT_TRUE(QString::fromUtf8(mediainfo(path)).contains(QRegularExpression(R"(Title\s+: Stereo)")));

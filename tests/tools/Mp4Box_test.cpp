@@ -448,13 +448,13 @@ TEST(Mp4Box, AddsAppendWithoutMovingMediaAndTheConvertersLayoutInterleavesThemOn
   // A later tag save, cover and new chapters included, fits in the room kept and moves no media.
   {
     Mp4File f;
-    ASSERT_FALSE(f.open(output.toStdString(), Mp4File::Mode::Modify));
+    ASSERT_FALSE(f.open(output.toStdString(), Mp4File::Mode::Modify).failed());
     Mp4Tags t = f.tags();
     t.name = "Tagged later";
     t.artwork = {Mp4Cover::fromPicture(makePicture(folder + "/cover.jpg", 200))};
     f.storeTags(t);
-    ASSERT_FALSE(f.setChapters({{0, 0, "One"}, {2500, 0, "Two"}}));
-    ASSERT_FALSE(f.commit());
+    ASSERT_FALSE(f.setChapters({{0, 0, "One"}, {2500, 0, "Two"}}).failed());
+    ASSERT_FALSE(f.commit().failed());
   }
   QList<qint64> before, after;
   for (const Packet& p : mediaPackets) before << p.pos;

@@ -37,6 +37,7 @@
 #include "app/controller/ModalQuitKey.h"
 #include "app/controller/NewsFile.h"
 #include "app/controller/RestorableState.h"
+#include "app/controller/RoomWiring.h"
 #include "app/controller/TimedActivities.h"
 #include "app/controller/UserLanguage.h"
 #include "app/controller/WindowManagerClose.h"
@@ -99,14 +100,10 @@ void both(const Reporter& mainLog, const Reporter& userLog, const QString& text,
   userLog->report(text, level);
 }
 
-}  // namespace
-
-void Controller::initialize() {
-  registerSettingDefaults();
-  // The probe's steps from the higher libraries: tags, chapters and the look-up, and the
-  // library's duplicate checks.
-  installMetadataProbeSteps();
-  ProbeSteps steps = probeSteps();
+// The probe's steps from the higher libraries: tags, chapters and the look-up, and the
+// library's duplicate checks.
+ProbeSteps standardProbeSteps() {
+  ProbeSteps steps = withMetadataProbeSteps(ProbeSteps{});
   steps.tvShowExistsIniTunes = [](const QString& series, quint32 season, quint32 episode,
                                   const Reporter& log) {
     return tvShowExistsIniTunes(series, qint32(season), qint32(episode), log);
@@ -114,8 +111,12 @@ void Controller::initialize() {
   steps.movieExistsIniTunes = [](const QString& title, const Reporter& log) {
     return movieExistsIniTunes(title, log);
   };
-  setProbeSteps(steps);
+  return steps;
 }
+
+}  // namespace
+
+void Controller::initialize() { registerSettingDefaults(); }
 
 Controller::Controller(QObject* parent) : Controller(std::nullopt, parent) {}
 
@@ -124,29 +125,30 @@ Controller::Controller(ConversionJobs jobs, QObject* parent)
 
 Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
     : QObject(parent), jobs_(std::move(jobs)) {
+  probeSetup_.steps = standardProbeSteps();
   const auto startLookUp = [this](const MediaFilePtr& item) {
     if (startLookUp_) startLookUp_(item);
   };
   MainWindowShell& w = windows_;
   filesTable_ = new FilesTablePresenter(
-      state_, hooks_,
+      filesTableTouches(state_, hooks_),
       {w.FilesTableView, w.MainWindow.get(), w.DropVideoImage, w.VideoMainMenu, w.SelectTVShowMenuItem,
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
-      startLookUp, this);
+      startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
   queueRows_ = new QueueRowsPresenter(
-      state_, w.Queue1TableView, w.Queue2TableView,
+      state_.queue, state_.mainLog, w.Queue1TableView, w.Queue2TableView,
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
       this);
   tagEditors_ = std::make_unique<TagEditors>(
       state_, hooks_, w.MainWindow.get(), [this](QWidget* window) { placeOverMainWindowOnce(window); },
       startLookUp);
   // The look-up logs its own failures and leaves its outcome on the item.
-  startLookUp_ = [](const MediaFilePtr& item) {
-    probeThreadPool().start([item] { (void)LookUpShow(*item); });
+  startLookUp_ = [this](const MediaFilePtr& item) {
+    probeThreadPool().start([item, setup = probeSetup_] { (void)LookUpShow(*item, setup); });
   };
-  startProbe_ = [](const MediaFilePtr& media, bool autoprocess) {
+  startProbe_ = [this](const MediaFilePtr& media, bool autoprocess) {
     media->setAutoprocess(autoprocess);
-    startProbe(media);
+    startProbe(media, probeSetup_);
   };
   mainWindow_ = std::make_unique<MainWindowPresenter>(state_, windows_, hooks_);
   connect(mainWindow_.get(), &MainWindowPresenter::queueMoved, this, [this](QueueTableView* table) {
@@ -241,18 +243,20 @@ void Controller::fillHooks() {
 void Controller::makeQueueAndTimedWork() {
   fillHooks();
   busyPanel_ = std::make_unique<BCBusyPanel>(QStringLiteral("Zuvo"));
-  lists_ = std::make_unique<FileLists>(state_, hooks_, this);
+  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   lists_->setProbeStarter(startProbe_);
-  lists_->setDVDLookUpStarter([](const MediaFilePtr& media, bool autoprocess) {
+  lists_->setProbeSetup(&probeSetup_);
+  lists_->setDVDLookUpStarter([this](const MediaFilePtr& media, bool autoprocess) {
     media->setAutoprocess(autoprocess);
-    startDVDLookUp(media);
+    startDVDLookUp(media, probeSetup_);
   });
   ConversionJobs jobs = jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue);
   jobs_.reset();
-  runner_ = std::make_unique<QueueRunner>(state_, *notices_, hooks_, *lists_, std::move(jobs), this);
+  runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
+                                          std::move(jobs), this);
   queueRows_->watch(runner_->queueJobs());
   scanner_ = std::make_unique<SourceScanner>(state_, *notices_, hooks_, *lists_);
-  adding_ = std::make_unique<AddingPaths>(state_, hooks_, *lists_, *scanner_);
+  adding_ = std::make_unique<AddingPaths>(addingPathsTouches(state_, hooks_), *lists_, *scanner_);
   // Files and folders dragged from the desktop onto the files table or the drop image.
   new FileDropTarget(windows_.FilesTableView->viewport(),
                      [this](const QString& text) { adding_->acceptFilesDrop(text); });
@@ -403,7 +407,7 @@ void Controller::workOutLanguage() {
   // Unlabelled tracks of every later probe take this name (setting
   // "DefaultUnlabledTracksToUsersLanguage"), so it is set before the first item is made.
   setUserLanguageName(language.name);
-  setProbeContext(ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode});
+  probeSetup_.context = ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode};
 }
 
 void Controller::applyTableSettings() {

@@ -19,6 +19,7 @@
 #include "app/queue/ConversionJobs.h"
 #include "app/shared/ControllerHooks.h"
 #include "app/shared/ControllerState.h"
+#include "media/ProbeSteps.h"
 #include "platform/NotificationCenter.h"
 
 class QAction;
@@ -108,6 +109,9 @@ class Controller : public QObject {
   // next redraw.
   void setFiles(const QList<MediaFilePtr>& files) { state_.files = files; }
   void setQueue(const QList<MediaFilePtr>& queue) { state_.queue = queue; }
+  // The steps every probe and look-up started from here is handed (tests hand their own).
+  const ProbeSetup& probeSetup() const { return probeSetup_; }
+  void setProbeSteps(const ProbeSteps& steps) { probeSetup_.steps = steps; }
   // Starts an item's probe (the default runs it on the probe threads).
   void setProbeStarter(std::function<void(const MediaFilePtr&, bool autoprocess)> start);
   // Conversions and tag rewrites under way, and whether dropped or opened paths are still
@@ -194,6 +198,9 @@ class Controller : public QObject {
   std::atomic<bool> refreshWaiting_ = false;
   std::atomic<bool> rebuildWaiting_ = false;
   QPointer<QMessageBox> timedNotice_;  // the alerts of timed work
+  // What each probe and look-up is handed: the steps from the start, the context once the
+  // launch has worked out the logs, the cache folder and the user's language.
+  ProbeSetup probeSetup_;
   std::function<void(const MediaFilePtr&)> startLookUp_;
   std::function<void(const MediaFilePtr&, bool)> startProbe_;
   std::unique_ptr<WindowManagerClose> windowManagerClose_;

@@ -40,7 +40,7 @@ class MainWindowPresenter : public QObject {
   void uncollapseRightView();
   void windowDidEnterFullScreen();
   void windowDidExitFullScreen();
-  // `validateToolbarItem:` for one of the main toolbar's items, and for all of them.
+  // Whether a main toolbar item is enabled, for one of them and for all of them.
   bool validateToolbarItem(const QAction* item) const;
   void validateVisibleToolbarItems();
   void showQueue();

@@ -61,7 +61,7 @@ struct MainWindowShell {
   QPushButton* SplitViewButton = nullptr;
   QPushButton* QueuePauseButton = nullptr;
   QPushButton* QueuePauseButton2 = nullptr;
-  // `ClearCompletedButtonPress:` beside each queue table's pause button.
+  // Clears the completed jobs; beside each queue table's pause button.
   QPushButton* ClearCompletedButton = nullptr;
   QPushButton* ClearCompletedButton2 = nullptr;
   QLabel* Turbo264TextField = nullptr;
@@ -107,11 +107,11 @@ struct MainWindowShell {
   QAction* ReleaseNotesMenuItem = nullptr;
   QAction* SupportMenuItem = nullptr;
   QAction* TwitterMenuItem = nullptr;
-  QAction* EmailLogMenuItem = nullptr;        // `emailLog:`
-  QAction* OpenFolderMenuItem = nullptr;      // `LoadDirectory:`
-  QAction* MainWindowMenuItem = nullptr;      // `ShowMainWindow:`
-  QAction* ShowQueueMenuItem = nullptr;       // `showQueue:`
-  QAction* ClearCompletedMenuItem = nullptr;  // `ClearCompletedButtonPress:`
+  QAction* EmailLogMenuItem = nullptr;        // mails the log
+  QAction* OpenFolderMenuItem = nullptr;      // the open panel for folders
+  QAction* MainWindowMenuItem = nullptr;      // raises the main window
+  QAction* ShowQueueMenuItem = nullptr;       // shows the queue
+  QAction* ClearCompletedMenuItem = nullptr;  // clears the completed jobs
   QPushButton* AboutCloseButton = nullptr;
 };
 

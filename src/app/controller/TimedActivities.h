@@ -24,7 +24,7 @@ class TimedActivities {
   // The local time the tick reasons with (tests set their own).
   void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 
-  // `timedactivities:`
+  // One tick of the timer: the work due at this moment.
   void timedactivities();
 
  private:

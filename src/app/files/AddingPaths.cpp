@@ -13,6 +13,7 @@
 #include "app/files/FileLists.h"
 #include "app/files/IncomingPaths.h"
 #include "app/files/SourceScanner.h"
+#include "app/shared/ControllerHooks.h"
 #include "app/shared/Feed.h"
 #include "media/FileTypes.h"
 #include "media/StringHelpers.h"
@@ -103,14 +104,13 @@ bool AddingPaths::refuseOtherKind(const QString& path) {
   // A pipe or a device would hold the probe's tools for good; an unreadable file gives nothing.
   const QString message =
       QStringLiteral("%1 is neither a readable file nor a folder, not added to Zuvo").arg(path);
-  state_.mainLog->report(QStringLiteral("[RED]") + message, 3);
-  state_.userLog->report(message, 3);
+  t_.mainLog->report(QStringLiteral("[RED]") + message, 3);
+  t_.userLog->report(message, 3);
   return true;
 }
 
-AddingPaths::AddingPaths(ControllerState& state, const ControllerHooks& hooks, FileLists& lists,
-                         SourceScanner& scanner)
-    : state_(state), hooks_(hooks), lists_(lists), scanner_(scanner) {}
+AddingPaths::AddingPaths(const Touches& touches, FileLists& lists, SourceScanner& scanner)
+    : t_(touches), lists_(lists), scanner_(scanner) {}
 
 AddingPaths::~AddingPaths() = default;
 
@@ -153,11 +153,11 @@ void AddingPaths::drain() {
   // A task that shows an alert runs the event loop: the work goes on once it returns.
   if (draining_) return;
   draining_ = true;
-  const qsizetype before = state_.files.size();
+  const qsizetype before = t_.files.size();
   QElapsedTimer slice;
   slice.start();
   bool waitingForWalk = false;
-  while (!state_.quitting && slice.elapsed() < kSliceMs) {
+  while (!t_.quitting && slice.elapsed() < kSliceMs) {
     if (walk_) {
       if (!takeWalkStep()) {
         waitingForWalk = true;
@@ -173,13 +173,13 @@ void AddingPaths::drain() {
     else
       walk_ = std::make_unique<FolderWalk>(task.folder, task.depth, &context_, [this] { drainSoon(); });
   }
-  if (state_.quitting) {
+  if (t_.quitting) {
     tasks_.clear();
     walk_.reset();
     rebuildWanted_ = false;
   }
   // What came in so far shows at once; the rebuild runs once, after the last path.
-  if (state_.files.size() != before) ControllerHooks::call(hooks_.reloadFilesTable);
+  if (t_.files.size() != before) ControllerHooks::call(t_.reloadFilesTable);
   const bool more = busy();
   if (!more && std::exchange(rebuildWanted_, false)) lists_.makefilestable();
   draining_ = false;
@@ -187,24 +187,24 @@ void AddingPaths::drain() {
 }
 
 bool AddingPaths::acceptFilesDrop(const QString& filenamesText) {
-  state_.mainLog->report(QStringLiteral("[BLUE]Accepting Drop"), 3);
-  ControllerHooks::call(hooks_.showBusySheet, QStringLiteral("Adding files to Zuvo"));
-  state_.mainLog->report(QStringLiteral("Got:%1").arg(filenamesText), 3);
+  t_.mainLog->report(QStringLiteral("[BLUE]Accepting Drop"), 3);
+  ControllerHooks::call(t_.showBusySheet, QStringLiteral("Adding files to Zuvo"));
+  t_.mainLog->report(QStringLiteral("Got:%1").arg(filenamesText), 3);
   doDropXML(filenamesText);
   enqueue([this] {
-    ControllerHooks::call(hooks_.reloadFilesTable);
-    ControllerHooks::call(hooks_.hideBusySheet);
+    ControllerHooks::call(t_.reloadFilesTable);
+    ControllerHooks::call(t_.hideBusySheet);
   });
   return true;
 }
 
 bool AddingPaths::acceptQueueDrop(const MediaFilePtr& dragged, int row) {
-  QList<MediaFilePtr>& queue = state_.queue;
+  QList<MediaFilePtr>& queue = t_.queue;
   const qsizetype source = queue.indexOf(dragged);
   if (!dragged || source < 0) return false;
   const qsizetype count = queue.size();
   const qsizetype target = std::clamp<qsizetype>(row, 0, count);
-  const Reporter& log = state_.mainLog;
+  const Reporter& log = t_.mainLog;
   log->report(QStringLiteral("Queue row %1 dragged to row %2").arg(source).arg(target), 4);
   if (target == count) {
     log->report(QStringLiteral("Destination is beyond end of table so removing item and readding it"), 4);
@@ -220,18 +220,18 @@ bool AddingPaths::acceptQueueDrop(const MediaFilePtr& dragged, int row) {
         4);
     queue.move(source, target - 1);
   }
-  ControllerHooks::call(hooks_.reloadQueueTable);
+  ControllerHooks::call(t_.reloadQueueTable);
   return true;
 }
 
 void AddingPaths::processdrop(const QString& filenamesText) {
-  ControllerHooks::call(hooks_.showBusySheet, QStringLiteral("Adding files to Zuvo"));
+  ControllerHooks::call(t_.showBusySheet, QStringLiteral("Adding files to Zuvo"));
   doDropXML(filenamesText);
-  enqueue([this] { ControllerHooks::call(hooks_.hideBusySheet); });
+  enqueue([this] { ControllerHooks::call(t_.hideBusySheet); });
 }
 
 void AddingPaths::addPackage(const QString& path) {
-  ControllerHooks::call(hooks_.showMainWindow);
+  ControllerHooks::call(t_.showMainWindow);
   (void)lists_.addfiletotable(path, true, false);  // a refusal is logged by the list
 }
 
@@ -241,8 +241,8 @@ void AddingPaths::doDropXML(const QString& filenamesText) {
 }
 
 void AddingPaths::dropFileName(const QString& line) {
-  const Reporter& log = state_.mainLog;
-  const Reporter& userLog = state_.userLog;
+  const Reporter& log = t_.mainLog;
+  const Reporter& userLog = t_.userLog;
   const std::optional<QString> escaped = StringBetween(line, kStringStart, kStringEnd);
   if (!escaped) return;
   const QString path = normalisedPath(elementText(*escaped));
@@ -259,11 +259,11 @@ void AddingPaths::dropFileName(const QString& line) {
     log->report(QStringLiteral("File is folder"), 4);
     if (isEyeTVPackage(file)) {
       log->report(QStringLiteral("File is EyeTV package"), 3);
-      ControllerHooks::call(hooks_.setBusyText, QStringLiteral("Adding EyeTV package %1").arg(path));
+      ControllerHooks::call(t_.setBusyText, QStringLiteral("Adding EyeTV package %1").arg(path));
       addPackage(path);
     } else {
       log->report(QStringLiteral("Folder dropped on main window"), 3);
-      ControllerHooks::call(hooks_.setBusyText, QStringLiteral("Checking folder %1").arg(path));
+      ControllerHooks::call(t_.setBusyText, QStringLiteral("Checking folder %1").arg(path));
       walkNext(path, 1);
     }
     rebuildWanted_ = true;
@@ -273,13 +273,13 @@ void AddingPaths::dropFileName(const QString& line) {
   if (IsVideoFile(path)) {
     log->report(QStringLiteral("File is in a supported video container"), 3);
     userLog->report(QStringLiteral("File is in a supported video container"), 3);
-    ControllerHooks::call(hooks_.setBusyText, QStringLiteral("Adding file %1").arg(path));
+    ControllerHooks::call(t_.setBusyText, QStringLiteral("Adding file %1").arg(path));
     (void)lists_.addfiletotable(path, true, false);  // a refusal is logged by the list
     rebuildWanted_ = true;
   } else {
     log->report(QStringLiteral("[RED] File has unknown format, not added to main window"), 3);
     userLog->report(QStringLiteral("File has unknown format, not added to main window"), 3);
-    ControllerHooks::call(hooks_.setBusyText, QStringLiteral("Ignoring unsupported file %1").arg(path));
+    ControllerHooks::call(t_.setBusyText, QStringLiteral("Ignoring unsupported file %1").arg(path));
   }
 }
 
@@ -290,8 +290,8 @@ bool AddingPaths::openFile(const QString& opened) {
   const QFileInfo file(path);
   if (file.isFile() && IsVideoFile(path)) {
     enqueue([this, path] {
-      state_.mainLog->report(QStringLiteral("[BLUE]  openFile is a supported video file : %1").arg(path), 4);
-      ControllerHooks::call(hooks_.showMainWindow);
+      t_.mainLog->report(QStringLiteral("[BLUE]  openFile is a supported video file : %1").arg(path), 4);
+      ControllerHooks::call(t_.showMainWindow);
       (void)lists_.addfiletotable(path, true, false);  // a refusal is logged by the list
     });
   } else if (isEyeTVPackage(file)) {
@@ -315,8 +315,8 @@ void AddingPaths::openOne(const QString& opened) {
   if (lists_.refuseUnreadableName(path, false) || refuseOtherKind(path)) return;
   const QFileInfo file(path);
   if (file.isFile() && IsVideoFile(path)) {
-    state_.mainLog->report(QStringLiteral("[BLUE]  openFiles is a supported video file : %1").arg(path), 4);
-    ControllerHooks::call(hooks_.showMainWindow);
+    t_.mainLog->report(QStringLiteral("[BLUE]  openFiles is a supported video file : %1").arg(path), 4);
+    ControllerHooks::call(t_.showMainWindow);
     (void)lists_.addfiletotable(path, true, false);  // a refusal is logged by the list
     rebuildWanted_ = true;
   }
@@ -347,26 +347,26 @@ void AddingPaths::handleService(const QStringList& paths) {
 }
 
 void AddingPaths::LoadDirectory() {
-  const QStringList folders = hooks_.chooseFolders ? hooks_.chooseFolders() : QStringList();
+  const QStringList folders = t_.chooseFolders ? t_.chooseFolders() : QStringList();
   if (!folders.isEmpty()) {
-    ControllerHooks::call(hooks_.showBusySheet, QStringLiteral("Checking folder for video files"));
+    ControllerHooks::call(t_.showBusySheet, QStringLiteral("Checking folder for video files"));
     for (const QString& folder : folders) {
       enqueue([this, folder] {
-        ControllerHooks::call(hooks_.setBusyText,
+        ControllerHooks::call(t_.setBusyText,
                               QStringLiteral("Checking folder %1 for video files").arg(folder));
       });
       enqueueFolder(folder, 0);
     }
   }
   rebuildWanted_ = true;
-  enqueue([this] { ControllerHooks::call(hooks_.hideBusySheet); });
+  enqueue([this] { ControllerHooks::call(t_.hideBusySheet); });
 }
 
 void AddingPaths::RefreshFilesTableButtonPress() {
-  state_.mainLog->report(QStringLiteral("Loading Feeds Table"), 4);
-  if (loadVideoSources(state_.mainLog).isEmpty()) {
+  t_.mainLog->report(QStringLiteral("Loading Feeds Table"), 4);
+  if (loadVideoSources(t_.mainLog).isEmpty()) {
     ControllerHooks::call(
-        hooks_.showAlert,
+        t_.showAlert,
         QStringLiteral("No Video Sources defined. Enter a new video source in the Preferences dialog "
                        "or simply just drag some files into the file table."));
     return;

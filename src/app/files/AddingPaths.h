@@ -16,8 +16,8 @@
 #include <memory>
 
 #include "app/files/SourceScanner.h"
-#include "app/shared/ControllerHooks.h"
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
+#include "media/MediaFile.h"
 
 namespace zuvo {
 
@@ -26,7 +26,27 @@ class SourceScanner;
 
 class AddingPaths {
  public:
-  AddingPaths(ControllerState& state, const ControllerHooks& hooks, FileLists& lists, SourceScanner& scanner);
+  // What adding paths touches besides the lists' own ways in and the scanner. Each is the
+  // controller's own and read when used: the logs; the files list, whose growth redraws the
+  // table; the queue list, which a drop on the queue table reorders; whether the quit has
+  // begun; and what it asks of the windows. An empty window hook does nothing.
+  struct Touches {
+    const Reporter& mainLog;
+    const Reporter& userLog;
+    const QList<MediaFilePtr>& files;
+    QList<MediaFilePtr>& queue;
+    const bool& quitting;
+    const std::function<void(const QString&)>& showBusySheet;
+    const std::function<void(const QString&)>& setBusyText;
+    const std::function<void()>& hideBusySheet;
+    const std::function<void()>& reloadFilesTable;
+    const std::function<void()>& reloadQueueTable;
+    const std::function<void()>& showMainWindow;
+    const std::function<void(const QString&)>& showAlert;  // modal, over the main window
+    const std::function<QStringList()>& chooseFolders;     // the open panel; empty when cancelled
+  };
+
+  AddingPaths(const Touches& touches, FileLists& lists, SourceScanner& scanner);
   ~AddingPaths();
 
   // The longest the GUI thread is held at a time while paths come in (milliseconds).
@@ -34,27 +54,27 @@ class AddingPaths {
   // True while paths handed in are still being looked at or added.
   bool busy() const { return !tasks_.empty() || walk_ != nullptr; }
 
-  // Files table: the drop of a file-name list (`tableView:acceptDrop:...`). Always true.
+  // Files table: the drop of a file-name list onto its rows. Always true.
   bool acceptFilesDrop(const QString& filenamesText);
   // Queue table in use: moves the dragged item to the drop row. The item is the one the
   // drag carried, so a queue that changed since the drag began moves the right one, and
   // one that left the queue moves nothing.
   bool acceptQueueDrop(const MediaFilePtr& dragged, int row);
-  // `processdrop:title:` of the main window's drop image.
+  // A drop onto the main window's drop image.
   void processdrop(const QString& filenamesText);
-  // `doDropXML:`
+  // A drop of a file-name list from outside, as the drop image takes it.
   void doDropXML(const QString& filenamesText);
 
-  // `application:openFile:`: false for a path that is neither a video file, an EyeTV
+  // A path the desktop asks the program to open: false for a path that is neither a video file, an EyeTV
   // package nor a folder.
   bool openFile(const QString& path);
-  // `application:openFiles:`
+  // Paths the desktop asks the program to open, each as `openFile` takes it.
   void openFiles(const QStringList& paths);
-  // `handleService:userData:error:` with the selected tracks' paths.
+  // The desktop's service entry, handed the selected tracks' paths.
   void handleService(const QStringList& paths);
-  // `LoadDirectory:`: the open panel for folders.
+  // The open panel for folders.
   void LoadDirectory();
-  // `RefreshFilesTableButtonPress:`
+  // The files table's refresh button.
   void RefreshFilesTableButtonPress();
 
  private:
@@ -80,8 +100,7 @@ class AddingPaths {
   // True, after a log line, for a path that names neither a readable file nor a folder.
   bool refuseOtherKind(const QString& path);
 
-  ControllerState& state_;
-  const ControllerHooks& hooks_;
+  Touches t_;
   FileLists& lists_;
   SourceScanner& scanner_;
   std::deque<Task> tasks_;

@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
-#include "app/shared/ControllerHooks.h"
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
 #include "media/BCError.h"
 #include "media/DVDTrack.h"
+#include "media/MediaFile.h"
+#include "media/ProbeSteps.h"
 
 namespace zuvo {
 
@@ -24,12 +25,34 @@ class FileLists : public QObject {
   // Starts the background work of a new item; `autoprocess` travels with it.
   using BackgroundStarter = std::function<void(const MediaFilePtr& media, bool autoprocess)>;
 
-  FileLists(ControllerState& state, const ControllerHooks& hooks, QObject* parent = nullptr);
+  // What the lists touch, each the controller's own and read when used: the two lists
+  // themselves, the logs, whether the quit has begun, the system's minor version (from 7
+  // on, a change marks the saved window state stale) and what they ask of the windows.
+  // An empty window hook does nothing.
+  struct Touches {
+    QList<MediaFilePtr>& files;
+    QList<MediaFilePtr>& queue;
+    const Reporter& mainLog;
+    const Reporter& userLog;
+    const bool& quitting;
+    const int& systemMinor;
+    const std::function<void()>& invalidateRestorableState;
+    const std::function<void()>& reloadFilesTable;
+    const std::function<void()>& reloadQueueTable;
+    const std::function<void(double seconds)>& runFor;  // lets the tables redraw
+    const std::function<void(const QString&)>& showAlert;
+    const std::function<void(const QString&)>& showNotice;  // an alert of timed work
+  };
+
+  explicit FileLists(const Touches& touches, QObject* parent = nullptr);
 
   // The probe of a new file or package, and the look-up of a new DVD title. Both do
   // nothing until set.
   void setProbeStarter(BackgroundStarter start) { startProbe_ = std::move(start); }
   void setDVDLookUpStarter(BackgroundStarter start) { startDVDLookUp_ = std::move(start); }
+  // What a new DVD title's item is made with (the user's language picks its subtitles); the
+  // setup is the caller's and outlives the lists. None: an empty setup.
+  void setProbeSetup(const ProbeSetup* setup) { probeSetup_ = setup; }
 
   BCError addfiletotable(const QString& path, bool drop, bool autoprocess);
   BCError addfileorDVDtotable(const QString& path, bool drop, bool autoprocess, bool DVD,
@@ -44,15 +67,15 @@ class FileLists : public QObject {
   // it again adds nothing.
   bool holds(const QString& path);
 
-  // `makefilestable:`
+  // Rebuilds the files table from the list.
   void makefilestable();
-  // `RefreshWindow:`: both tables reloaded, each given a moment to redraw.
+  // Both tables reloaded, each given a moment to redraw.
   void RefreshWindow();
 
   // A new item for a file or an EyeTV package, before its probe: path, name, size, drop.
   static MediaFilePtr newMediaForPath(const QString& path, bool drop);
   // A new item for a DVD title: its identity and the facts the title record carries.
-  static MediaFilePtr newMediaForDVD(const QString& title, const DVDTrack& track);
+  MediaFilePtr newMediaForDVD(const QString& title, const DVDTrack& track) const;
 
  private:
   // Where each path is in the two lists. The lists as indexed are kept shared with the
@@ -69,10 +92,10 @@ class FileLists : public QObject {
   void staleRestorableState();
   void pause(double seconds);
 
-  ControllerState& state_;
-  const ControllerHooks& hooks_;
+  Touches t_;
   BackgroundStarter startProbe_;
   BackgroundStarter startDVDLookUp_;
+  const ProbeSetup* probeSetup_ = nullptr;
   QSet<QString> toldUnreadable_;
   PathIndex index_;
 };

@@ -64,12 +64,15 @@ const int kSpeedColumn = FilesTableModel::column(QStringLiteral("Speed"));
 
 }  // namespace
 
-FilesTablePresenter::FilesTablePresenter(ControllerState& state, const ControllerHooks& hooks,
-                                         const Widgets& widgets,
+FilesTablePresenter::FilesTablePresenter(const Touches& touches, const Widgets& widgets,
                                          std::function<void(const MediaFilePtr&)> startLookUp,
-                                         QObject* parent)
-    : QObject(parent), state_(state), hooks_(hooks), w_(widgets), startLookUp_(std::move(startLookUp)) {
-  model_ = new FilesTableModel(state_.files, this);
+                                         std::function<void(MediaFile&)> checkForDuplicate, QObject* parent)
+    : QObject(parent),
+      t_(touches),
+      w_(widgets),
+      startLookUp_(std::move(startLookUp)),
+      checkForDuplicate_(std::move(checkForDuplicate)) {
+  model_ = new FilesTableModel(t_.files, this);
   model_->setEditRequest([this](const QString& identifier, int row, const QVariant& value) {
     tableEditRequested(identifier, row, value);
   });
@@ -83,7 +86,7 @@ void FilesTablePresenter::connectTable() {
   // reload the list may have moved them.
   connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
     selectedFiles_.clear();
-    for (int row : selectedFileRows()) selectedFiles_ << state_.files.value(row);
+    for (int row : selectedFileRows()) selectedFiles_ << t_.files.value(row);
   });
   connect(files->selectionModel(), &QItemSelectionModel::selectionChanged, this,
           &FilesTablePresenter::filesSelectionChanged);
@@ -96,9 +99,7 @@ void FilesTablePresenter::connectTable() {
   });
 }
 
-void FilesTablePresenter::showAlert(const QString& text) const {
-  ControllerHooks::call(hooks_.showAlert, text);
-}
+void FilesTablePresenter::showAlert(const QString& text) const { ControllerHooks::call(t_.showAlert, text); }
 
 void FilesTablePresenter::reloadFiles() {
   // A reload keeps the selection: the same items stay selected wherever they now are.
@@ -110,9 +111,9 @@ void FilesTablePresenter::reloadFiles() {
   model_->reload();
   QList<int> rows;
   for (const MediaFilePtr& item : selected)
-    if (const qsizetype row = state_.files.indexOf(item); item && row >= 0) rows << int(row);
+    if (const qsizetype row = t_.files.indexOf(item); item && row >= 0) rows << int(row);
   restoringSelection_ = true;
-  if (const qsizetype row = currentItem ? state_.files.indexOf(currentItem) : -1; row >= 0)
+  if (const qsizetype row = currentItem ? t_.files.indexOf(currentItem) : -1; row >= 0)
     view->selectionModel()->setCurrentIndex(model_->index(int(row), current.column()),
                                             QItemSelectionModel::NoUpdate);
   selectFileRows(rows);
@@ -123,25 +124,25 @@ void FilesTablePresenter::reloadFiles() {
   else
     emit toolbarChanged();
   // The hint to drop files shows only over an empty list, and never in full screen.
-  w_.dropHint->setVisible(state_.files.isEmpty() && !w_.mainWindow->isFullScreen());
+  w_.dropHint->setVisible(t_.files.isEmpty() && !w_.mainWindow->isFullScreen());
 }
 
 void FilesTablePresenter::showWrittenBack(const QList<MediaFilePtr>& items) {
   const int last = model_->columnCount() - 1;
   for (const MediaFilePtr& item : items)
-    if (const qsizetype row = state_.files.indexOf(item); row >= 0)
+    if (const qsizetype row = t_.files.indexOf(item); row >= 0)
       emit model_->dataChanged(model_->index(int(row), 0), model_->index(int(row), last));
 }
 
 QList<MediaFilePtr> FilesTablePresenter::highlightedItems() const {
   QList<MediaFilePtr> items;
-  for (int row : selectedFileRows()) items << state_.files.value(row);
+  for (int row : selectedFileRows()) items << t_.files.value(row);
   return items;
 }
 
 void FilesTablePresenter::tableEditRequested(const QString& identifier, int row, const QVariant& value) {
-  if (row < 0 || row >= state_.files.size()) return;
-  const MediaFilePtr item = state_.files[row];
+  if (row < 0 || row >= t_.files.size()) return;
+  const MediaFilePtr item = t_.files[row];
   const Alert alert = [this](const QString& text) { showAlert(text); };
   // Each answers whether the files table is reloaded.
   static const std::map<QString, std::function<bool(MediaFile&, const QVariant&, const Alert&)>> edits = {
@@ -204,7 +205,7 @@ void FilesTablePresenter::selectFileRows(const QList<int>& rows) {
 void FilesTablePresenter::filesSelectionChanged() {
   emit toolbarChanged();
   if (restoringSelection_) return;
-  state_.mainLog->report(QStringLiteral("Selection changed in Files Table"), 4);
+  t_.mainLog->report(QStringLiteral("Selection changed in Files Table"), 4);
   QList<int> rows = selectedFileRows();
   const auto deselect = [this](const QList<int>& gone) {
     // Handled here, not again by the change the deselection reports.
@@ -220,13 +221,13 @@ void FilesTablePresenter::filesSelectionChanged() {
   if (multiple) {
     QList<int> notLookedUp;
     for (int row : rows)
-      if (!state_.files[row]->didlookup()) notLookedUp << row;
+      if (!t_.files[row]->didlookup()) notLookedUp << row;
     if (!notLookedUp.isEmpty()) {
       deselect(notLookedUp);
       rows = selectedFileRows();
     }
   }
-  if (!multiple && rows.size() == 1 && !state_.files[rows.first()]->didlookup()) {
+  if (!multiple && rows.size() == 1 && !t_.files[rows.first()]->didlookup()) {
     // Still being probed or looked up: it cannot be selected.
     deselect(rows);
     rows.clear();
@@ -239,7 +240,7 @@ void FilesTablePresenter::filesSelectionChanged() {
     return;
   }
   if (!multiple) {
-    const MediaFilePtr& item = state_.files[rows.first()];
+    const MediaFilePtr& item = t_.files[rows.first()];
     filesContextMenu_ = w_.singleContextMenu;
     w_.selectTVShowItem->setVisible(item->mediatype() == MediaType::TVShow);
     emit singleSelected(item);
@@ -249,14 +250,14 @@ void FilesTablePresenter::filesSelectionChanged() {
   w_.selectTVShowItem->setVisible(false);
   filesContextMenu_ = w_.multipleContextMenu;
   QList<MediaFilePtr> items;
-  for (int row : rows) items << state_.files[row];
+  for (int row : rows) items << t_.files[row];
   emit multipleSelected(items);
   w_.videoMainMenu->menuAction()->setEnabled(true);
 }
 
 void FilesTablePresenter::editClick() {
   const QList<int> rows = selectedFileRows();
-  if (rows.isEmpty() || state_.files.isEmpty()) return;
+  if (rows.isEmpty() || t_.files.isEmpty()) return;
   if (rows.size() == 1)
     showTagsPanel(rows.first());
   else
@@ -265,19 +266,19 @@ void FilesTablePresenter::editClick() {
 
 void FilesTablePresenter::showTagsPanelFromClick(const QModelIndex& clicked) {
   if (clicked.column() < 1 || clicked.column() > 4) return;
-  if (clicked.row() < 0 || clicked.row() >= state_.files.size()) return;
+  if (clicked.row() < 0 || clicked.row() >= t_.files.size()) return;
   editClick();
 }
 
 void FilesTablePresenter::showTagsPanel(int row) {
-  if (row < 0 || row >= state_.files.size()) return;
-  emit tagsPanelRequested(state_.files[row]);
+  if (row < 0 || row >= t_.files.size()) return;
+  emit tagsPanelRequested(t_.files[row]);
 }
 
 // ---------------------------------------------------------------- the delete sheet
 
 void FilesTablePresenter::deleteClick() {
-  if (state_.files.isEmpty() || selectedFileRows().isEmpty() || deleteSheet_) return;
+  if (t_.files.isEmpty() || selectedFileRows().isEmpty() || deleteSheet_) return;
   auto* sheet = new QMessageBox(w_.mainWindow);
   sheet->setObjectName(QStringLiteral("DeleteSheet"));
   sheet->setAttribute(Qt::WA_DeleteOnClose);
@@ -301,19 +302,19 @@ void FilesTablePresenter::deleteClick() {
 
 void FilesTablePresenter::deleteAlertDidEnd(int returnCode) {
   emit closeTagsPanelWanted();
-  const Reporter& mainLog = state_.mainLog;
-  const Reporter& userLog = state_.userLog;
+  const Reporter& mainLog = t_.mainLog;
+  const Reporter& userLog = t_.userLog;
   QList<int> rows = selectedFileRows();
   // From the last row up, so that each removal leaves the lower rows where they are.
   std::sort(rows.rbegin(), rows.rend());
   for (int row : rows) {
-    if (row >= state_.files.size()) continue;
+    if (row >= t_.files.size()) continue;
     mainLog->report(QStringLiteral("[BLUE]Delete Button Alert Ended with row selected %1").arg(row), 4);
     if (returnCode == kRemoveFromList) {
       mainLog->report(QStringLiteral("Just removing the file from the table"), 4);
-      state_.files.removeAt(row);
+      t_.files.removeAt(row);
     } else if (returnCode == kMoveToTrash) {
-      const QString path = state_.files.takeAt(row)->fullpath();
+      const QString path = t_.files.takeAt(row)->fullpath();
       if (QFileInfo(path).isDir()) {
         const QString text = QStringLiteral("Deleting EyeTV Directory :%1").arg(path);
         mainLog->report(text, 3);
@@ -357,13 +358,13 @@ void FilesTablePresenter::sizeWindow() {
 void FilesTablePresenter::ChangeShowDetails() {
   const bool on = Defaults::standard().get(setting::ShowFileDetails);
   w_.table->setColumnHidden(kDetailsColumn, !on);
-  state_.mainLog->report(on ? QStringLiteral("File details on") : QStringLiteral("File details off"), 3);
+  t_.mainLog->report(on ? QStringLiteral("File details on") : QStringLiteral("File details off"), 3);
   sizeWindow();
 }
 
 void FilesTablePresenter::NextShow() {
   const QList<int> rows = selectedFileRows();
-  const int count = int(state_.files.size());
+  const int count = int(t_.files.size());
   if (count == 0) return;
   int next = (rows.isEmpty() ? -1 : rows.last()) + 1;
   if (next >= count) next = 0;
@@ -372,7 +373,7 @@ void FilesTablePresenter::NextShow() {
 
 void FilesTablePresenter::PreviousShow() {
   const QList<int> rows = selectedFileRows();
-  const int count = int(state_.files.size());
+  const int count = int(t_.files.size());
   // Nothing selected: there is no row before it.
   if (count == 0 || rows.isEmpty()) return;
   const int current = rows.last();
@@ -385,12 +386,12 @@ void FilesTablePresenter::setHighlightedFormat(const char* allLog, const char* r
                                                ConversionFormat format) {
   const QList<int> rows = selectedFileRows();
   if (rows.isEmpty()) return;
-  const Reporter& log = state_.mainLog;
+  const Reporter& log = t_.mainLog;
   log->report(QLatin1String(allLog), 4);
   bool refused = false;
   for (int row : rows) {
     log->report(QString::fromLatin1(rowLog).arg(row), 4);
-    MediaFile& item = *state_.files[row];
+    MediaFile& item = *t_.files[row];
     if (format == ConversionFormat::TagsOnly && !IsMP4File(item.filename()))
       refused = true;
     else
@@ -426,9 +427,9 @@ void FilesTablePresenter::MultipleToInfoClick() {
 void FilesTablePresenter::MultipleSearchClick() {
   const QList<int> rows = selectedFileRows();
   if (rows.isEmpty()) return;
-  state_.mainLog->report(QStringLiteral("Search for new info for multiple files"), 4);
+  t_.mainLog->report(QStringLiteral("Search for new info for multiple files"), 4);
   for (int row : rows)
-    if (startLookUp_) startLookUp_(state_.files[row]);
+    if (startLookUp_) startLookUp_(t_.files[row]);
   reloadFiles();
 }
 
@@ -439,9 +440,9 @@ void FilesTablePresenter::MultipleEditClick() {
 }
 
 void FilesTablePresenter::DeleteDuplicatesButtonPress() {
-  const Reporter& log = state_.mainLog;
-  for (const MediaFilePtr& item : QList<MediaFilePtr>(state_.files)) {
-    CheckForDuplicateFile(*item);
+  const Reporter& log = t_.mainLog;
+  for (const MediaFilePtr& item : QList<MediaFilePtr>(t_.files)) {
+    if (checkForDuplicate_) checkForDuplicate_(*item);
     if (item->reasonfordeselection() != DeselectionReason::Duplicate) continue;
     item->setState(MediaState::Removed);
     if (item->type() == QLatin1String("Eye TV")) {

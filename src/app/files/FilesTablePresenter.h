@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <functional>
 
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 
 class QAction;
@@ -23,7 +23,6 @@ namespace zuvo {
 
 class BCTableView;
 class FilesTableModel;
-struct ControllerHooks;
 
 class FilesTablePresenter : public QObject {
   Q_OBJECT
@@ -39,15 +38,25 @@ class FilesTablePresenter : public QObject {
     QMenu* singleContextMenu = nullptr;
     QMenu* multipleContextMenu = nullptr;
   };
+  // What the presenter touches besides its widgets, each the controller's own and read when
+  // used: the files list, whose items its commands change and take off; the logs; and the
+  // alert over the main window (an empty one shows nothing).
+  struct Touches {
+    QList<MediaFilePtr>& files;
+    const Reporter& mainLog;
+    const Reporter& userLog;
+    const std::function<void(const QString&)>& showAlert;
+  };
   // `startLookUp` starts an item's look-up again (the multiple search).
-  FilesTablePresenter(ControllerState& state, const ControllerHooks& hooks, const Widgets& widgets,
-                      std::function<void(const MediaFilePtr&)> startLookUp, QObject* parent = nullptr);
+  FilesTablePresenter(const Touches& touches, const Widgets& widgets,
+                      std::function<void(const MediaFilePtr&)> startLookUp,
+                      std::function<void(MediaFile&)> checkForDuplicate, QObject* parent = nullptr);
 
   // A changed cell value of the files table, by column identifier.
   void tableEditRequested(const QString& identifier, int row, const QVariant& value);
   // Brings the rows in line with the list, keeping the same items selected.
   void reloadFiles();
-  // `tableViewSelectionDidChange:` of the files table.
+  // After the files table's selection changed.
   void filesSelectionChanged();
   // The Return key: the tag editor for the selected row or rows.
   void editClick();
@@ -100,10 +109,10 @@ class FilesTablePresenter : public QObject {
   void setHighlightedFormat(const char* allLog, const char* rowLog, ConversionFormat format);
   void showAlert(const QString& text) const;
 
-  ControllerState& state_;
-  const ControllerHooks& hooks_;
+  Touches t_;
   Widgets w_;
   std::function<void(const MediaFilePtr&)> startLookUp_;
+  std::function<void(MediaFile&)> checkForDuplicate_;  // the library's duplicate check
   FilesTableModel* model_ = nullptr;
   bool restoringSelection_ = false;  // a reload puts the selection back
   bool sizingWindow_ = false;

@@ -52,9 +52,9 @@ class SourceScanner {
   SourceScanner(ControllerState& state, Notices& notices, const ControllerHooks& hooks, FileLists& lists);
   ~SourceScanner();
 
-  // `checksources:`: every video source of the setting "Sources", in order.
+  // Scans every video source of the setting "Sources", in order.
   void checksources(bool timed);
-  // `checksubdirectory:depth:dropvalue:timed:`
+  // Scans one folder of a source, `depth` levels down from the source.
   void checksubdirectory(const QString& folder, int depth, bool drop, bool timed);
   // The same walk with nothing but the file system touched, so that it can run on any
   // thread: what it meets goes to `sink`, for `take` on the GUI thread. It ends early once

@@ -28,6 +28,7 @@
 #include "app/shared/CacheExpiry.h"
 #include "app/shared/FolderEntries.h"
 #include "app/shared/Localized.h"
+#include "media/DestinationChoice.h"
 #include "media/FileTypes.h"
 #include "media/RegisteredSettings.h"
 #include "metadata/MetadataPlugin.h"
@@ -57,6 +58,24 @@ class BCPreferencePanel::Dialog : public QDialog {
 namespace {
 
 constexpr int kFeedNameColumn = 0, kRecurseColumn = 1, kFeedPathColumn = 2, kSelectPathColumn = 3;
+
+// The named places of a destination pop-up, in the order of its items; a media type's own
+// pop-up starts with "Use Default". The folder item comes after a separator.
+QList<DestinationChoice::Place> popUpPlaces(bool isDefault) {
+  using Place = DestinationChoice::Place;
+  QList<Place> places{Place::Desktop, Place::Library, Place::OriginalFolder};
+  if (!isDefault) places.prepend(Place::UseDefault);
+  return places;
+}
+
+// The choice a destination pop-up's item stands for: the folder in the path field for the
+// folder item, the Desktop for anything else.
+DestinationChoice poppedUpDestination(int item, bool isDefault, const QString& folder) {
+  const QList<DestinationChoice::Place> places = popUpPlaces(isDefault);
+  if (item >= 0 && item < places.size()) return DestinationChoice::named(places[item]);
+  if (item == places.size() + 1) return DestinationChoice::inFolder(folder);
+  return DestinationChoice::named(DestinationChoice::Place::Desktop);
+}
 
 QList<QRadioButton*> cells(QGroupBox* matrix) { return matrix->findChildren<QRadioButton*>(); }
 
@@ -510,11 +529,8 @@ void BCPreferencePanel::updatePreferences() {
   defaults.set(setting::MovieName, u.MovieNameTokenField->text());
   defaults.set(setting::TVShowName, u.TVShowNameTokenField->text());
 
-  const int item = u.DestinationPopUp->currentIndex();
-  defaults.set(setting::ShowDestination, item == 2   ? QStringLiteral("Original Folder")
-                                         : item == 1 ? QStringLiteral("iTunes")
-                                         : item == 4 ? u.DestinationPathTextField->text()
-                                                     : QStringLiteral("Desktop"));
+  storeDestination(setting::ShowDestination, poppedUpDestination(u.DestinationPopUp->currentIndex(), true,
+                                                                 u.DestinationPathTextField->text()));
 
   storeVideoSources(feeds_);
   SaveConversionRules(rules_);
@@ -618,10 +634,8 @@ void BCPreferencePanel::showFolderControls(const Destination& destination, bool 
 }
 
 void BCPreferencePanel::fillDestination(const Destination& destination) {
-  const QString value = Defaults::standard().get(destination.key);
-  QStringList named{QStringLiteral("Desktop"), QStringLiteral("iTunes"), QStringLiteral("Original Folder")};
-  if (!destination.isDefault) named.prepend(QLatin1String(kUseDefaultDestination));
-  const int item = int(named.indexOf(value));
+  const DestinationChoice choice = readDestination(destination.key);
+  const int item = int(popUpPlaces(destination.isDefault).indexOf(choice.place));
   const QSignalBlocker quiet(destination.popUp);
   if (item >= 0) {
     destination.popUp->setCurrentIndex(item);
@@ -629,7 +643,7 @@ void BCPreferencePanel::fillDestination(const Destination& destination) {
     showFolderControls(destination, false);
   } else {
     destination.popUp->setCurrentIndex(destination.folderItem());
-    destination.pathField->setText(value);
+    destination.pathField->setText(choice.text());
     showFolderControls(destination, true);
   }
 }
@@ -640,19 +654,8 @@ void BCPreferencePanel::SelectDestinationNotADirectory(QComboBox* popUp) {
   showFolderControls(*destination, false);
   const int item = popUp->currentIndex();
   if (item < 4) destination->pathField->clear();
-  QString value;
-  if (destination->isDefault) {
-    value = item == 2   ? QStringLiteral("Original Folder")
-            : item == 1 ? QStringLiteral("iTunes")
-            : item == 4 ? destination->pathField->text()
-                        : QStringLiteral("Desktop");
-  } else {
-    static const char* const named[] = {kUseDefaultDestination, "Desktop", "iTunes", "Original Folder"};
-    value = item >= 0 && item < 4 ? QString::fromLatin1(named[item])
-            : item == 5           ? destination->pathField->text()
-                                  : QStringLiteral("Desktop");
-  }
-  Defaults::standard().set(destination->key, value);
+  storeDestination(destination->key,
+                   poppedUpDestination(item, destination->isDefault, destination->pathField->text()));
   updateDestinationStrings();
 }
 
@@ -661,14 +664,14 @@ void BCPreferencePanel::SelectDestinationDirectory(QComboBox* popUp) {
   if (!destination) return;
   const QStringList chosen = choose(Choose::Folder);
   if (!chosen.isEmpty()) {
-    Defaults::standard().set(destination->key, chosen.first());
+    storeDestination(destination->key, DestinationChoice::inFolder(chosen.first()));
     destination->pathField->setText(chosen.first());
     showFolderControls(*destination, true);
   } else {
     // The pop-up must show what is stored, or the next OK would store the empty path
     // field as the destination.
     if (destination->isDefault) {
-      Defaults::standard().set(destination->key, QStringLiteral("iTunes"));
+      storeDestination(destination->key, DestinationChoice::named(DestinationChoice::Place::Library));
       destination->pathField->clear();
     }
     fillDestination(*destination);

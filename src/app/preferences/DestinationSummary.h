@@ -7,8 +7,6 @@
 
 namespace zuvo {
 
-inline constexpr const char* kUseDefaultDestination = "Use Default";
-
 // The text for the default destination ("ShowDestination").
 QString defaultDestinationSummary();
 // The text for one media type's destination: the default's text for "Use Default".

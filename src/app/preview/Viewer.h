@@ -34,7 +34,7 @@ class VideoOpenGLView;
 class Viewer : public QWidget {
   Q_OBJECT
  public:
-  // `initWithPath:isDVD:DVDTrack:`. `playerEnded` runs once, when the player has gone
+  // A file, or a title of a DVD. `playerEnded` runs once, when the player has gone
   // (the controller clears its preview-open flag there). The window opens centred on
   // `over` (the main window), or on its screen without one.
   Viewer(const QString& path, bool isDVD, int DVDTrack, std::function<void()> playerEnded = {},

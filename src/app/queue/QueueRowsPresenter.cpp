@@ -10,15 +10,17 @@
 
 namespace zuvo {
 
-QueueRowsPresenter::QueueRowsPresenter(ControllerState& state, QueueTableView* windowTable,
-                                       QueueTableView* paneTable, AcceptDrop acceptDrop, QObject* parent)
+QueueRowsPresenter::QueueRowsPresenter(QList<MediaFilePtr>& queue, const Reporter& mainLog,
+                                       QueueTableView* windowTable, QueueTableView* paneTable,
+                                       AcceptDrop acceptDrop, QObject* parent)
     : QObject(parent),
-      state_(state),
+      queue_(queue),
+      mainLog_(mainLog),
       windowTable_(windowTable),
       paneTable_(paneTable),
       acceptDrop_(std::move(acceptDrop)) {
-  windowModel_ = new QueueTableModel(state_.queue, this);
-  paneModel_ = new QueueTableModel(state_.queue, this);
+  windowModel_ = new QueueTableModel(queue_, this);
+  paneModel_ = new QueueTableModel(queue_, this);
   for (QueueTableModel* model : {windowModel_, paneModel_}) {
     model->setStopRequest([this](int row) { stopButtonClick(row); });
     model->setDragRequest([this](const QList<int>& rows) { return writeQueueRows(rows); });
@@ -54,21 +56,21 @@ void QueueRowsPresenter::reloadQueue() {
   queueTable_->verticalHeader()->setDefaultSectionSize(60);
   modelOf(queueTable_).reload();
   // The row that has just started comes into view once.
-  const auto running = std::find_if(state_.queue.cbegin(), state_.queue.cend(), [](const MediaFilePtr& item) {
+  const auto running = std::find_if(queue_.cbegin(), queue_.cend(), [](const MediaFilePtr& item) {
     return item->state() == MediaState::Converting;
   });
-  const MediaFilePtr started = running == state_.queue.cend() ? nullptr : *running;
+  const MediaFilePtr started = running == queue_.cend() ? nullptr : *running;
   if (started && started != followedRow_.lock()) {
     if (auto* view = dynamic_cast<QueueTableView*>(queueTable_))
-      view->followStartedRow(int(running - state_.queue.cbegin()));
+      view->followStartedRow(int(running - queue_.cbegin()));
   }
   followedRow_ = started;
 }
 
 void QueueRowsPresenter::stopButtonClick(int row) {
-  if (row < 0 || row >= state_.queue.size()) return;
-  MediaFile& item = *state_.queue[row];
-  const Reporter& log = state_.mainLog;
+  if (row < 0 || row >= queue_.size()) return;
+  MediaFile& item = *queue_[row];
+  const Reporter& log = mainLog_;
   log->report(QStringLiteral("[RED]Stop Button Pressed for file %1").arg(item.fullpath()), 3);
   if (item.state() == MediaState::Queued) {
     if (item.isSample()) {
@@ -93,18 +95,18 @@ void QueueRowsPresenter::stopQueueRows(const QList<int>& rows) {
   // Stopping may send a row back to the files: the items are found again each time.
   QList<MediaFilePtr> items;
   for (int row : rows)
-    if (row >= 0 && row < state_.queue.size()) items << state_.queue[row];
+    if (row >= 0 && row < queue_.size()) items << queue_[row];
   for (const MediaFilePtr& item : items)
-    if (const qsizetype row = state_.queue.indexOf(item); row >= 0) stopButtonClick(int(row));
+    if (const qsizetype row = queue_.indexOf(item); row >= 0) stopButtonClick(int(row));
 }
 
 void QueueRowsPresenter::moveQueueRow(int row, int by) {
-  if (row < 0 || row >= state_.queue.size() || (by != -1 && by != 1)) return;
-  const MediaFilePtr item = state_.queue[row];
+  if (row < 0 || row >= queue_.size() || (by != -1 && by != 1)) return;
+  const MediaFilePtr item = queue_[row];
   // In the drop's terms: the row it lands before.
   if (!acceptDrop_(item, by < 0 ? row - 1 : row + 2)) return;
   emit queueReordered();
-  if (const qsizetype now = state_.queue.indexOf(item); now >= 0 && queueTable_) {
+  if (const qsizetype now = queue_.indexOf(item); now >= 0 && queueTable_) {
     queueTable_->selectRow(int(now));
     queueTable_->setCurrentIndex(
         queueTable_->model()->index(int(now), QueueTableModel::column(QStringLiteral("ProgressIndicator"))));
@@ -117,7 +119,7 @@ QMimeData* QueueRowsPresenter::writeQueueRows(const QList<int>& rows) {
   if (!modelOf(queueTable_).inUse()) return nullptr;
   draggedQueueItems_.clear();
   for (int row : rows)
-    if (row >= 0 && row < state_.queue.size()) draggedQueueItems_ << state_.queue[row];
+    if (row >= 0 && row < queue_.size()) draggedQueueItems_ << queue_[row];
   if (draggedQueueItems_.isEmpty()) return nullptr;
   return queueRowsMimeData(rows);
 }
@@ -130,8 +132,8 @@ bool QueueRowsPresenter::acceptQueueRowDrop(const QMimeData* data, int row) {
   MediaFilePtr dragged;
   if (!draggedQueueItems_.isEmpty())
     dragged = draggedQueueItems_.first();
-  else if (rows->first() >= 0 && rows->first() < state_.queue.size())
-    dragged = state_.queue[rows->first()];
+  else if (rows->first() >= 0 && rows->first() < queue_.size())
+    dragged = queue_[rows->first()];
   draggedQueueItems_.clear();
   if (!dragged) return false;
   const bool moved = acceptDrop_(dragged, row);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 
 class QMimeData;
@@ -26,8 +26,10 @@ class QueueRowsPresenter : public QObject {
  public:
   // `acceptDrop` moves an item of the queue to land before a row; false when it cannot.
   using AcceptDrop = std::function<bool(const MediaFilePtr& item, int row)>;
-  QueueRowsPresenter(ControllerState& state, QueueTableView* windowTable, QueueTableView* paneTable,
-                     AcceptDrop acceptDrop, QObject* parent = nullptr);
+  // `queue` is the controller's queue list, which the row commands change; `mainLog` is
+  // where they say what they did.
+  QueueRowsPresenter(QList<MediaFilePtr>& queue, const Reporter& mainLog, QueueTableView* windowTable,
+                     QueueTableView* paneTable, AcceptDrop acceptDrop, QObject* parent = nullptr);
 
   void useQueueTable(QTableView* table);
   QTableView* queueTableInUse() const { return queueTable_; }
@@ -54,7 +56,8 @@ class QueueRowsPresenter : public QObject {
  private:
   QueueTableModel& modelOf(const QTableView* table) const;
 
-  ControllerState& state_;
+  QList<MediaFilePtr>& queue_;
+  const Reporter& mainLog_;
   QueueTableView* windowTable_;
   QueueTableView* paneTable_;
   AcceptDrop acceptDrop_;

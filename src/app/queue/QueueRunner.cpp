@@ -7,7 +7,9 @@
 
 #include "app/files/FileLists.h"
 #include "app/notices/DockIcon.h"
+#include "app/shared/ControllerHooks.h"
 #include "app/shared/Localized.h"
+#include "convert/report/ConversionCodes.h"
 #include "media/MediaValues.h"
 #include "platform/RunLoop.h"
 
@@ -15,10 +17,14 @@ namespace zuvo {
 namespace {
 
 constexpr int kMaxTagsJobsPerWalk = 11;
-constexpr qint32 kStoppedByUserCode = 2;
-constexpr qint32 kDRMCode = 10;
+// The codes the queue ends a job with when no converter ran it; a stop is the converter's
+// own `ConversionCode::Stopped`.
+namespace QueueCode {
+constexpr qint32 NoConverter = 0;
+constexpr qint32 ProtectedByDRM = 10;
+}  // namespace QueueCode
+
 constexpr const char* kDRMDescription = "File is protected by DRM";
-constexpr qint32 kNoConverterCode = 0;
 constexpr const char* kNoConverterDescription = "Unable to start the conversion";
 
 }  // namespace
@@ -76,12 +82,11 @@ struct QueueRunner::Shared {
   }
 };
 
-QueueRunner::QueueRunner(ControllerState& state, Notices& notices, const ControllerHooks& hooks,
-                         FileLists& lists, ConversionJobs jobs, QObject* parent)
+QueueRunner::QueueRunner(const Touches& touches, Notices& notices, FileLists& lists, ConversionJobs jobs,
+                         QObject* parent)
     : QObject(parent),
-      state_(state),
+      t_(touches),
       notices_(notices),
-      hooks_(hooks),
       lists_(lists),
       jobs_(std::move(jobs)),
       shared_(std::make_shared<Shared>()) {
@@ -96,19 +101,19 @@ QueueRunner::~QueueRunner() {
 int QueueRunner::runningJobs() const { return static_cast<int>(shared_->snapshot().size()); }
 
 void QueueRunner::staleRestorableState() {
-  if (state_.systemMinor >= 7) ControllerHooks::call(hooks_.invalidateRestorableState);
+  if (t_.systemMinor >= 7) ControllerHooks::call(t_.invalidateRestorableState);
 }
 
 void QueueRunner::drawBadge(int pending, int converted, int failed, bool converting) {
   const float progress = converting ? shared_->percent.load() : 0;
   const QImage icon = DockIcon::shared().setZuvoIcon(progress, pending, converted, failed);
-  if (!icon.isNull()) ControllerHooks::call(hooks_.showDockIcon, icon);
+  if (!icon.isNull()) ControllerHooks::call(t_.showDockIcon, icon);
 }
 
 void QueueRunner::startconversion() {
-  state_.mainLog->report(QStringLiteral("Checking for files to convert"), 5);
+  t_.mainLog->report(QStringLiteral("Checking for files to convert"), 5);
   int queued = 0, converting = 0, ended = 0, converted = 0, failed = 0;
-  for (const MediaFilePtr& item : state_.queue) {
+  for (const MediaFilePtr& item : t_.queue) {
     switch (item->state()) {
       case MediaState::Queued:
         ++queued;
@@ -124,7 +129,7 @@ void QueueRunner::startconversion() {
         break;
     }
   }
-  state_.mainLog->report(
+  t_.mainLog->report(
       QStringLiteral("Files in queue : %1 Files undegoing conversion : %2 Files Converted : %3")
           .arg(queued + converting + ended)
           .arg(converting)
@@ -133,29 +138,29 @@ void QueueRunner::startconversion() {
   if (converting == 0) shared_->percent = 0;
   drawBadge(queued + converting, converted, failed, converting > 0);
 
-  // A job whose item was stopped is in state 4 while its tool is still being ended.
-  if (converting != 0 || state_.paused || state_.queue.isEmpty() || runningJobs() != 0) return;
+  // A job whose item was stopped is `MediaState::Ended` while its tool is still being ended.
+  if (converting != 0 || t_.paused || t_.queue.isEmpty() || runningJobs() != 0) return;
 
   int tagsJobs = 0;
   // The jobs started below never change the list, but a copy keeps the walk safe anyway.
-  const QList<MediaFilePtr> queue = state_.queue;
+  const QList<MediaFilePtr> queue = t_.queue;
   for (const MediaFilePtr& item : queue) {
     if (item->state() != MediaState::Queued || !item->didlookup()) continue;
     // Taken in one step: a probe removing a duplicate at this moment either wins (the
     // item is not started) or finds it converting (and keeps it).
     if (!item->exchangeState(MediaState::Queued, MediaState::Converting)) continue;
     if (item->ConversionFormat() != ConversionFormat::TagsOnly) {
-      state_.mainLog->report(QStringLiteral("Starting conversion thread for : %1").arg(item->fullpath()), 3);
+      t_.mainLog->report(QStringLiteral("Starting conversion thread for : %1").arg(item->fullpath()), 3);
       // Its row shows the stop button from now on, before the converter's first redraw.
-      ControllerHooks::call(hooks_.reloadQueueTable);
+      ControllerHooks::call(t_.reloadQueueTable);
       convertvideo(item);
       return;
     }
-    state_.mainLog->report(QStringLiteral("Updating Info for : %1").arg(item->fullpath()), 3);
+    t_.mainLog->report(QStringLiteral("Updating Info for : %1").arg(item->fullpath()), 3);
     item->setPassnumber(PassStage::BeforeTags);
     item->setProgress(50);
     queueJobs_.refresh(queueJobs_.add(item));
-    ControllerHooks::call(hooks_.reloadQueueTable);
+    ControllerHooks::call(t_.reloadQueueTable);
     infoonlyvideo(item);
     ++tagsJobs;
     staleRestorableState();
@@ -172,7 +177,7 @@ ConversionReport QueueRunner::reportFor(QueueJobs::Id id) {
   };
   auto pending = std::make_shared<Pending>();
   ConversionReport report;
-  report.userLog = state_.userLog;
+  report.userLog = t_.userLog;
   report.changed = [shared = shared_, pending, id] {
     if (pending->changed.exchange(true)) return;
     shared->post([shared, pending, id] {
@@ -198,19 +203,19 @@ void QueueRunner::refreshJob(const MediaFile& media) {
 }
 
 void QueueRunner::convertvideo(const MediaFilePtr& media) {
-  const QString identifier = QStringLiteral("[%1]").arg(++state_.jobCounter);
+  const QString identifier = QStringLiteral("[%1]").arg(++t_.jobCounter);
   shared_->add(media, false);
   const QueueJobs::Id id = queueJobs_.add(media);
   queueJobs_.refresh(id);
-  auto job = [shared = shared_, make = jobs_.makeConverter, media, identifier, helper = state_.helperAnswer,
-              log = state_.mainLog, report = reportFor(id)] {
+  auto job = [shared = shared_, make = jobs_.makeConverter, media, identifier, helper = t_.helperAnswer,
+              log = t_.mainLog, report = reportFor(id)] {
     std::unique_ptr<ConversionTask> converter = make ? make(media, identifier, helper, log, report) : nullptr;
     BCError result;
     if (!converter) {
-      result = BCError::Code(kNoConverterCode, QString::fromLatin1(kNoConverterDescription));
+      result = BCError::Code(QueueCode::NoConverter, QString::fromLatin1(kNoConverterDescription));
       media->setConversionfinished(false);
     } else if (media->hasdrm()) {
-      result = BCError::Code(kDRMCode, QString::fromLatin1(kDRMDescription));
+      result = BCError::Code(QueueCode::ProtectedByDRM, QString::fromLatin1(kDRMDescription));
       media->setConversionfinished(false);
     } else {
       shared->setOutputBaseName(media.get(), converter->outputBaseName());
@@ -219,7 +224,7 @@ void QueueRunner::convertvideo(const MediaFilePtr& media) {
     converter.reset();
     media->setState(MediaState::Ended);
     media->setProgress(100);
-    if (result.Error() && result.Code() != kStoppedByUserCode)
+    if (result.Error() && result.Code() != ConversionCode::Stopped)
       media->setConversionerror(result.Description());
     shared->post([shared, media, identifier, result] {
       if (auto* runner = static_cast<QueueRunner*>(shared->runner))
@@ -232,21 +237,21 @@ void QueueRunner::convertvideo(const MediaFilePtr& media) {
 void QueueRunner::conversionEnded(const MediaFilePtr& media, const QString& identifier,
                                   const BCError& result) {
   refreshJob(*media);
-  ControllerHooks::call(hooks_.reloadQueueTable);
+  ControllerHooks::call(t_.reloadQueueTable);
   const QString title = QStringLiteral("Zuvo Conversion");
   if (result.Error()) {
-    if (result.Code() != kStoppedByUserCode) {
+    if (result.Code() != ConversionCode::Stopped) {
       const QString message = QStringLiteral("Conversion of file %1 failed with the following error : %2")
                                   .arg(media->filename(), result.Description());
       notices_.GeneralMessage(QStringLiteral("Conversion Error"), message, kConversionNotice, true);
-      state_.userLog->report(message, 3);
+      t_.userLog->report(message, 3);
     }
   } else if (media->conversionfinished()) {
     notices_.GrowlMessage(
         title, QStringLiteral("%1 %2").arg(localizedString("Finished Conversion of "), media->filename()),
         kConversionNotice, true);
-    state_.userLog->report(QStringLiteral("Comversion completed"), 3);
-    ControllerHooks::call(hooks_.conversionFinished, *media);
+    t_.userLog->report(QStringLiteral("Comversion completed"), 3);
+    ControllerHooks::call(t_.conversionFinished, *media);
   } else if (!media->stopbuttonpressed()) {
     notices_.GrowlMessage(
         title,
@@ -254,16 +259,16 @@ void QueueRunner::conversionEnded(const MediaFilePtr& media, const QString& iden
             .arg(localizedString("Failed Conversion of "), media->filename(),
                  localizedString("Please check video file is working then contact Kelvane Support.")),
         kConversionNotice, true);
-    state_.userLog->report(QStringLiteral("Conversion failed"), 3);
+    t_.userLog->report(QStringLiteral("Conversion failed"), 3);
   }
   staleRestorableState();
-  state_.mainLog->report(QStringLiteral("%1 Thread Terminating").arg(identifier), 3);
+  t_.mainLog->report(QStringLiteral("%1 Thread Terminating").arg(identifier), 3);
   shared_->remove(media.get(), false);
 }
 
 void QueueRunner::infoonlyvideo(const MediaFilePtr& media) {
   shared_->add(media, true);
-  auto job = [shared = shared_, write = jobs_.writeTags, media, log = state_.mainLog] {
+  auto job = [shared = shared_, write = jobs_.writeTags, media, log = t_.mainLog] {
     shared->markStarted(media.get(), true);
     const BCError outcome = write(media->fullpath(), *media, log);
     // A failed rewrite is a failure of the item, with the writer's reason.
@@ -280,58 +285,58 @@ void QueueRunner::infoonlyvideo(const MediaFilePtr& media) {
 
 void QueueRunner::tagsJobEnded(const MediaFilePtr& media, const BCError& outcome) {
   if (outcome.Error())
-    state_.userLog->report(
+    t_.userLog->report(
         QStringLiteral("Updating the tags of %1 failed : %2").arg(media->filename(), outcome.Description()),
         3);
   shared_->remove(media.get(), true);
   refreshJob(*media);
-  ControllerHooks::call(hooks_.reloadQueueTable);
+  ControllerHooks::call(t_.reloadQueueTable);
 }
 
 void QueueRunner::QueuePauseButtonPress() {
-  if (state_.paused) {
-    for (const MediaFilePtr& item : state_.queue) {
+  if (t_.paused) {
+    for (const MediaFilePtr& item : t_.queue) {
       item->setPause(false);
       refreshJob(*item);
     }
     // An item cleared from the queue or stopped while paused may still have a tool
     // waiting for the resume.
     for (const Shared::Job& job : shared_->snapshot()) job.media->setPause(false);
-    ControllerHooks::call(hooks_.showPaused, false);
-    state_.userLog->report(QStringLiteral("Queue resumed"), 3);
-    state_.paused = false;
+    ControllerHooks::call(t_.showPaused, false);
+    t_.userLog->report(QStringLiteral("Queue resumed"), 3);
+    t_.paused = false;
     return;
   }
-  for (const MediaFilePtr& item : state_.queue) {
+  for (const MediaFilePtr& item : t_.queue) {
     if (item->state() != MediaState::Converting) continue;
     item->setPause(true);
     // A held tool reports nothing: its row shows "Paused" only when redrawn now.
     refreshJob(*item);
-    ControllerHooks::call(hooks_.showPaused, true);
-    state_.paused = true;
-    state_.userLog->report(QStringLiteral("Queue paused"), 3);
+    ControllerHooks::call(t_.showPaused, true);
+    t_.paused = true;
+    t_.userLog->report(QStringLiteral("Queue paused"), 3);
   }
 }
 
 QList<int> QueueRunner::highlightedRows() const {
-  return hooks_.highlightedRows ? hooks_.highlightedRows() : QList<int>();
+  return t_.highlightedRows ? t_.highlightedRows() : QList<int>();
 }
 
 void QueueRunner::queueItem(const MediaFilePtr& item) {
   item->setState(MediaState::Queued);
   item->setPassnumber(PassStage::Queued);
-  ControllerHooks::call(hooks_.closeTagPanel);
+  ControllerHooks::call(t_.closeTagPanel);
 }
 
 void QueueRunner::finishQueueing(int queuedCount) {
   lists_.makefilestable();
-  if (queuedCount > 0) ControllerHooks::call(hooks_.showQueue);
+  if (queuedCount > 0) ControllerHooks::call(t_.showQueue);
 }
 
 int QueueRunner::queueItems(const std::function<bool(const MediaFile&)>& wanted) {
   int queuedCount = 0;
-  for (qsizetype row = 0; row < state_.files.size(); ++row) {
-    const MediaFilePtr item = state_.files[row];
+  for (qsizetype row = 0; row < t_.files.size(); ++row) {
+    const MediaFilePtr item = t_.files[row];
     if (!wanted(*item)) continue;
     queueItem(item);
     ++queuedCount;
@@ -341,14 +346,14 @@ int QueueRunner::queueItems(const std::function<bool(const MediaFile&)>& wanted)
 
 void QueueRunner::ConvertButtonPress() {
   int queuedCount = 0;
-  if (!state_.files.isEmpty()) {
-    state_.mainLog->report(QStringLiteral("Convert Highlighted Show Selected"), 3);
+  if (!t_.files.isEmpty()) {
+    t_.mainLog->report(QStringLiteral("Convert Highlighted Show Selected"), 3);
     const QList<int> rows = highlightedRows();
     for (int row : rows) {
-      if (row < 0 || row >= state_.files.size()) continue;
-      const MediaFilePtr item = state_.files[row];
+      if (row < 0 || row >= t_.files.size()) continue;
+      const MediaFilePtr item = t_.files[row];
       if (!item->didlookup()) continue;
-      state_.mainLog->report(QStringLiteral("Changing state of row %1 to 2").arg(row), 4);
+      t_.mainLog->report(QStringLiteral("Changing state of row %1 to 2").arg(row), 4);
       queueItem(item);
       ++queuedCount;
     }
@@ -363,7 +368,7 @@ void QueueRunner::ConvertAllButtonPress() {
 }
 
 void QueueRunner::ConvertSelectedButtonPress() {
-  if (!state_.files.isEmpty()) ControllerHooks::call(hooks_.showLastTab);
+  if (!t_.files.isEmpty()) ControllerHooks::call(t_.showLastTab);
   const int queuedCount = queueItems([](const MediaFile& m) {
     return m.didlookup() && m.selected() && m.state() == MediaState::InFilesTable;
   });
@@ -372,19 +377,19 @@ void QueueRunner::ConvertSelectedButtonPress() {
 
 void QueueRunner::MakeSample() {
   int queuedCount = 0;
-  if (!state_.files.isEmpty()) {
-    state_.mainLog->report(QStringLiteral("Make Sample From Highlighted Show(s)"), 3);
+  if (!t_.files.isEmpty()) {
+    t_.mainLog->report(QStringLiteral("Make Sample From Highlighted Show(s)"), 3);
     const QList<int> rows = highlightedRows();
     // The copies are appended beyond the highlighted rows and are never copied again.
-    const qsizetype originals = state_.files.size();
+    const qsizetype originals = t_.files.size();
     for (int row : rows) {
       if (row < 0 || row >= originals) continue;
-      MediaFilePtr copy = MediaFile::copyOfMediaFile(*state_.files[row]);
+      MediaFilePtr copy = MediaFile::copyOfMediaFile(*t_.files[row]);
       if (!copy) continue;
       copy->setIsSample(true);
-      state_.files.append(copy);
+      t_.files.append(copy);
       if (!copy->didlookup()) continue;
-      state_.mainLog->report(QStringLiteral("Changing state of row %1 to 2").arg(state_.files.size() - 1), 4);
+      t_.mainLog->report(QStringLiteral("Changing state of row %1 to 2").arg(t_.files.size() - 1), 4);
       queueItem(copy);
       ++queuedCount;
     }
@@ -393,7 +398,7 @@ void QueueRunner::MakeSample() {
 }
 
 void QueueRunner::ClearCompletedButtonPress() {
-  for (const MediaFilePtr& item : state_.queue) {
+  for (const MediaFilePtr& item : t_.queue) {
     if (item->state() != MediaState::Ended) continue;
     item->setState(MediaState::Removed);
     // A stopped item leaving the list must not leave its tool waiting for a resume.
@@ -403,21 +408,21 @@ void QueueRunner::ClearCompletedButtonPress() {
 }
 
 void QueueRunner::liftPause() {
-  for (const MediaFilePtr& item : state_.queue) item->setPause(false);
+  for (const MediaFilePtr& item : t_.queue) item->setPause(false);
   for (const Shared::Job& job : shared_->snapshot()) job.media->setPause(false);
 }
 
 void QueueRunner::stopAll() {
-  for (const MediaFilePtr& item : state_.queue)
+  for (const MediaFilePtr& item : t_.queue)
     if (item->state() == MediaState::Converting) item->setStopbuttonpressed(true);
   for (const Shared::Job& job : shared_->snapshot())
     if (!job.tagsOnly) job.media->setStopbuttonpressed(true);
 }
 
 bool QueueRunner::finishTagsJobs(double seconds) {
-  state_.ConvertQueue.clear();
+  t_.tagsQueue.clear();
   const bool finished =
-      runloop::waitUntil([this] { return state_.ConvertQueue.activeThreadCount() == 0; }, seconds, 20);
+      runloop::waitUntil([this] { return t_.tagsQueue.activeThreadCount() == 0; }, seconds, 20);
   shared_->dropUnstartedTagsJobs();
   return finished;
 }

@@ -5,14 +5,19 @@
 // jobs are tracked by their media objects, not only by the items' states, so a stopped
 // item whose conversion is still ending keeps a second one from starting beside it.
 // GUI thread only, except where a job says otherwise.
+#include <QImage>
 #include <QObject>
+#include <QThreadPool>
+#include <atomic>
+#include <functional>
 #include <memory>
 
 #include "app/notices/Notices.h"
 #include "app/queue/ConversionJobs.h"
 #include "app/queue/QueueJobs.h"
-#include "app/shared/ControllerHooks.h"
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
+#include "media/HelperInfo.h"
+#include "media/MediaFile.h"
 
 namespace zuvo {
 
@@ -20,9 +25,32 @@ class FileLists;
 
 class QueueRunner : public QObject {
  public:
-  // `jobs`: ConversionJobs::real(state.ConvertQueue) in the application, scripted in tests.
-  QueueRunner(ControllerState& state, Notices& notices, const ControllerHooks& hooks, FileLists& lists,
-              ConversionJobs jobs, QObject* parent = nullptr);
+  // What the runner touches besides the notices, the lists' own ways in and its jobs, each
+  // the controller's own and read when used. An empty window hook does nothing.
+  struct Touches {
+    QList<MediaFilePtr>& files;  // queueing takes items from here
+    QList<MediaFilePtr>& queue;
+    const Reporter& mainLog;
+    const Reporter& userLog;
+    bool& paused;
+    std::atomic<int>& jobCounter;    // numbers the conversion jobs
+    const HelperInfo& helperAnswer;  // copied into every converter
+    const int& systemMinor;          // from 7 on, a change marks the saved window state stale
+    QThreadPool& tagsQueue;          // the serial queue of the tags-only jobs
+    const std::function<void()>& reloadQueueTable;
+    const std::function<void()>& closeTagPanel;
+    const std::function<void()>& showQueue;
+    const std::function<void()>& showLastTab;
+    const std::function<void(bool paused)>& showPaused;
+    const std::function<QList<int>()>& highlightedRows;  // of the files table
+    const std::function<void()>& invalidateRestorableState;
+    const std::function<void(const QImage&)>& showDockIcon;
+    const std::function<void(const MediaFile&)>& conversionFinished;
+  };
+
+  // `jobs`: ConversionJobs::real(tagsQueue) in the application, scripted in tests.
+  QueueRunner(const Touches& touches, Notices& notices, FileLists& lists, ConversionJobs jobs,
+              QObject* parent = nullptr);
   ~QueueRunner() override;
 
   // `startconversion`: counts, badge, walk.
@@ -64,16 +92,15 @@ class QueueRunner : public QObject {
   void refreshJob(const MediaFile& media);
   void drawBadge(int pending, int converted, int failed, bool converting);
   void staleRestorableState();
-  // Queueing from the files list: state 2, pass number 0, the tag editor closed; then the
+  // Queueing from the files list: `MediaState::Queued`, pass number 0, the tag editor closed; then the
   // rebuild moves the items and the queue is shown when any was queued.
   int queueItems(const std::function<bool(const MediaFile&)>& wanted);
   void queueItem(const MediaFilePtr& item);
   void finishQueueing(int queuedCount);
   QList<int> highlightedRows() const;
 
-  ControllerState& state_;
+  Touches t_;
   Notices& notices_;
-  const ControllerHooks& hooks_;
   FileLists& lists_;
   ConversionJobs jobs_;
   QueueJobs queueJobs_;

@@ -17,13 +17,13 @@ struct ControllerHooks {
   std::function<void()> reloadFilesTable;
   std::function<void()> reloadQueueTable;           // the queue table in use
   std::function<void()> closeTagPanel;              // `TagsPanel`
-  std::function<void()> showQueue;                  // `showQueue:`
+  std::function<void()> showQueue;                  // the queue's tab or panel
   std::function<QList<int>()> highlightedRows;      // of the files table
   std::function<void()> invalidateRestorableState;  // the main window's
   // Titles of `QueuePauseButton`, `QueuePauseButton2` and `QueuePanel`.
   std::function<void(bool paused)> showPaused;
   std::function<void()> showLastTab;              // `MainWindowTabView`
-  std::function<void()> showMainWindow;           // `ShowMainWindow:`
+  std::function<void()> showMainWindow;           // raised and focused
   std::function<void(const QString&)> showAlert;  // modal, over the main window
   // An alert of timed work, which waits for nobody: shown without a modal run, and joined
   // by the next ones while it is up.

@@ -26,7 +26,7 @@ inline constexpr double kPostScriptTimeLimit = 300;
 
 class BCConverter : public PreparationSteps {
  public:
-  // `init:identifier:turbo264:reporter:report:`. Takes the next catalogue id from "NextCNID" and
+  // A converter for one media object. Takes the next catalogue id from "NextCNID" and
   // stores the one after it at once; clears the stop request and the progress, and the
   // pass-through flag when "EnableFASTMode" is off. Null without a media object.
   static std::unique_ptr<BCConverter> init(const MediaFilePtr& media, const QString& identifier,

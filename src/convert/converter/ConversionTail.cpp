@@ -18,6 +18,7 @@
 #include "metadata/SaveMP4Tags.h"
 #include "mp4/Mp4Box.h"
 #include "mp4/Mp4File.h"
+#include "mp4/Mp4SampleTable.h"
 #include "platform/Defaults.h"
 
 namespace zuvo {
@@ -25,26 +26,12 @@ namespace {
 
 constexpr qint64 kSmallestOutput = 10000;
 
-uint64_t bigEndian(const Mp4Buffer& bytes, size_t at, size_t width) {
-  uint64_t value = 0;
-  for (size_t i = 0; i < width; ++i) value = value << 8 | bytes[at + i];
-  return value;
-}
-
 // Where the track's last chunk starts; nothing when its chunk table cannot be read.
 std::optional<uint64_t> lastChunkOffset(const Mp4Track& track) {
-  for (const auto& [box, width] :
-       {std::pair{"mdia.minf.stbl.stco", size_t(4)}, std::pair{"mdia.minf.stbl.co64", size_t(8)}}) {
-    const Mp4Box* table = track.box().find(box);
-    if (!table) continue;
-    const Mp4Buffer& bytes = table->payload();
-    if (bytes.size() < 8) return std::nullopt;
-    const uint64_t count = bigEndian(bytes, 4, 4);
-    if (count == 0) return 0;
-    if (bytes.size() < 8 + count * width) return std::nullopt;
-    return bigEndian(bytes, 8 + (count - 1) * width, width);
-  }
-  return std::nullopt;
+  const Mp4Box* table = track.box().find("mdia.minf.stbl");
+  std::vector<Mp4Chunk> chunks;
+  if (!table || Mp4SampleTable::chunks(*table, chunks).failed()) return std::nullopt;
+  return chunks.empty() ? 0 : chunks.back().offset;
 }
 
 QString seconds(double value) { return QString::number(value, 'f', 1); }
@@ -60,7 +47,7 @@ std::optional<QString> outputFault(const BCConverter& converter, const QString& 
   const qint64 size = QFileInfo(path).size();
   if (size < kSmallestOutput) return damaged;
   Mp4File file;
-  if (file.open(QFile::encodeName(path).toStdString(), Mp4File::Mode::Read)) return damaged;
+  if (file.open(QFile::encodeName(path).toStdString(), Mp4File::Mode::Read).failed()) return damaged;
   std::optional<double> video;
   QList<double> audio;
   for (const Mp4Track& track : file.tracks()) {

@@ -14,6 +14,7 @@
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
+#include "media/DestinationChoice.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "platform/Defaults.h"
@@ -28,7 +29,7 @@ constexpr int kMostClashes = 99;
 constexpr const char* kUnknownSeries = "Unknown Series";
 
 struct DestinationSettings {
-  QString destination;
+  DestinationChoice destination;
   bool import = false;
   bool deleteAfterImport = false;
   bool runScript = false;
@@ -48,10 +49,10 @@ DestinationSettings settingsFor(MediaType mediatype) {
        setting::DeleteHomeMovieFileAfterImport},
   };
   const auto& row = keys[codeOf(mediatype <= MediaType::HomeMovie ? mediatype : MediaType::Movie)];
-  DestinationSettings settings{defaults.get(row.destination), defaults.get(row.import),
+  DestinationSettings settings{readDestination(row.destination), defaults.get(row.import),
                                defaults.get(row.deleteAfterImport), false};
-  if (settings.destination == QLatin1String("Use Default"))
-    settings = {defaults.get(setting::ShowDestination), defaults.get(setting::ImportFileIntoiTunes),
+  if (settings.destination.place == DestinationChoice::Place::UseDefault)
+    settings = {readDestination(setting::ShowDestination), defaults.get(setting::ImportFileIntoiTunes),
                 defaults.get(setting::DeleteFileAfterImport),
                 defaults.get(setting::RunPostConversionAppleScript)};
   return settings;
@@ -123,10 +124,11 @@ class Placer {
 
   std::optional<BCError> place() {
     const bool sample = media_.isSample();
-    const QString& destination = settings_.destination;
-    if (destination == QLatin1String("iTunes") && !sample) return toLibrary();
-    if (destination == QLatin1String("Desktop") || sample) return toDesktop();
-    if (destination == QLatin1String("Original Folder")) return toOriginalFolder();
+    using Place = DestinationChoice::Place;
+    const Place place = settings_.destination.place;
+    if (place == Place::Library && !sample) return toLibrary();
+    if (place == Place::Desktop || sample) return toDesktop();
+    if (place == Place::OriginalFolder) return toOriginalFolder();
     return toUserFolder();
   }
 
@@ -205,7 +207,8 @@ class Placer {
   }
 
   std::optional<BCError> toUserFolder() {
-    QString folder = settings_.destination;
+    // "Use Default" in the default's own setting is a folder of that name.
+    QString folder = settings_.destination.text();
     c_.reportBoth(QStringLiteral("Putting file %1 into user defined folder of %2").arg(fileName(), folder),
                   3);
     if (media_.mediatype() == MediaType::TVShow &&

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "convert/passes/VideoPasses.h"
+#include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
 #include "convert/runners/ToolRunners.h"
@@ -19,13 +20,11 @@
 namespace zuvo {
 namespace {
 
-constexpr qint32 kAudioFailedCode = 7;
-
 bool isSurround(int channels) { return channels == 6 || channels == 7; }
 
 uint32_t lastTrackId(const QString& path) {
   Mp4File file;
-  if (file.open(QFile::encodeName(path).toStdString(), Mp4File::Mode::Read)) return 0;
+  if (file.open(QFile::encodeName(path).toStdString(), Mp4File::Mode::Read).failed()) return 0;
   uint32_t last = 0;
   for (const Mp4Track& track : file.tracks()) last = std::max(last, track.id());
   return last;
@@ -98,7 +97,7 @@ class AudioAdder {
 
  private:
   BCError fail(const QString& reason) {
-    return failConversion(c_, BCError::Code(kAudioFailedCode, reason),
+    return failConversion(c_, BCError::Code(ConversionCode::AudioTrack, reason),
                           {QStringLiteral("[RED]") + reason, QStringLiteral("Canceling conversion.")});
   }
 
@@ -190,7 +189,7 @@ class AudioAdder {
     // A track that could not be added is absent; its name must not land on another track.
     const uint32_t added = lastTrackId(output_);
     if (added < trackNumber_) return QStringLiteral("%1 is not in %2").arg(file, output_);
-    if (const Mp4Error named = setMP4TrackName(output_, added, trackName))
+    if (const Mp4Error named = setMP4TrackName(output_, added, trackName); named.failed())
       reportTo(c_.myreporter,
                QStringLiteral("Naming track %1 failed: %2")
                    .arg(added)

@@ -78,7 +78,7 @@ std::optional<BCError> encodeVideo(ConversionState& converter, const VideoPassAr
   const BCError result = runFFMpeg(converter.ffmpegpath, pass.arguments(), media,
                                    converter.conversiondirectory, converter.report, converter.myreporter);
   if (auto stopped = stopCheck(converter, pass, result)) return stopped;
-  if (result.Error() && result.Code() != kToolFailedCode)
+  if (result.Error() && result.Code() != ConversionCode::ToolFailed)
     return failConversion(converter, BCError::Code(ConversionCode::VideoTrack, result.Description()),
                           {QStringLiteral("Canceling conversion.")});
   if (auto exit = tooSoonCheck(converter, pass, deadline,

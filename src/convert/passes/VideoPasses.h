@@ -27,7 +27,7 @@ std::optional<BCError> stopCheck(ConversionState& converter, const VideoPassArgu
 // After a stop: the pass's output goes, the conversion ends with `result` (or code 2).
 BCError stoppedExit(ConversionState& converter, const BCError& result, const QString& output);
 
-// Ends the conversion as failed: the lines logged, not finished, progress 100, state 4.
+// Ends the conversion as failed: the lines logged, not finished, progress 100, `MediaState::Ended`.
 BCError failConversion(ConversionState& converter, const BCError& error, const QStringList& lines);
 
 // The passes a conversion of the media object runs, by index: 0 the HD or only pass, 1 the
@@ -35,7 +35,7 @@ BCError failConversion(ConversionState& converter, const BCError& error, const Q
 // Empty for a format no pass makes (tags only).
 QList<int> plannedPasses(const MediaFile& media);
 
-// The user pressed stop (the queue also sets state 4 then).
+// The user pressed stop (the queue also sets `MediaState::Ended` then).
 bool conversionStopped(const MediaFile& media);
 
 // AudioTracks.cpp: the audio offset and the exported audio tracks added to `output`.

@@ -32,7 +32,7 @@ BCError PreparationSteps::MTSPreprocess() {
   const BCError result = runFFMpeg(paths::toolPath(tools::kFfmpegMts), command, convideodata,
                                    conversiondirectory, report, myreporter);
   // A tool that failed leaves no file to go on with, whatever it wrote.
-  if (result.Error() && result.Code() != kToolFailedCode) return result;
+  if (result.Error() && result.Code() != ConversionCode::ToolFailed) return result;
   if (!result.Error() && QFileInfo::exists(output)) {
     useAsSource(*this, output);
     return BCError::NoError();

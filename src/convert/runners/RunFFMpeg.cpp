@@ -133,7 +133,7 @@ BCError runFFMpeg(const QString& launchPath, const ToolArguments& arguments, con
   // looks finished: it counts as failed.
   if (const std::optional<QString> failed = run.failure()) {
     reportTo(reporter, QStringLiteral("[RED]%1").arg(*failed), 3);
-    return BCError::Code(kToolFailedCode, *failed);
+    return BCError::Code(ConversionCode::ToolFailed, *failed);
   }
   return BCError::NoError();
 }

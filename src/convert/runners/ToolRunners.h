@@ -18,6 +18,7 @@
 #include <QString>
 #include <optional>
 
+#include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionReport.h"
 #include "convert/runners/ToolArguments.h"
 #include "media/BCCReporter.h"
@@ -25,9 +26,6 @@
 #include "media/MediaFile.h"
 
 namespace zuvo {
-
-// runFFMpeg's result for an ffmpeg that was ended by a signal or ended with a status other than 0.
-constexpr qint32 kToolFailedCode = 13;
 
 // Also MissingDVDTitle "Trying to Import Missing or Damaged DVD", DVDAudioTrack "Zuvo is unable
 // to import audio from this DVD". Sets the pass numbers 18 and 7 of a two-task encode.
@@ -50,7 +48,7 @@ BCError runMkvmerge(const QString& launchPath, const ToolArguments& arguments, c
 // False when the helper reported an error.
 bool run264Helper(const QString& launchPath, const ToolArguments& arguments, const MediaFilePtr& media,
                   const QString& workingFolder, const ConversionReport& report, const Reporter& reporter);
-// Also code 4 "File contains broken time stamps.", and kToolFailedCode with the reason.
+// Also code 4 "File contains broken time stamps.", and ConversionCode::ToolFailed with the reason.
 // runHandbrake and runFFMpeg also report the conversion's percentage done.
 BCError runFFMpeg(const QString& launchPath, const ToolArguments& arguments, const MediaFilePtr& media,
                   const QString& workingFolder, const ConversionReport& report, const Reporter& reporter);

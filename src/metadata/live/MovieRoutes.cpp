@@ -9,7 +9,7 @@
 #include <mutex>
 
 #include "media/ContentRatings.h"
-#include "metadata/ServiceCache.h"
+#include "media/StringHelpers.h"
 #include "metadata/live/LiveKeys.h"
 #include "metadata/live/MovieAnswers.h"
 

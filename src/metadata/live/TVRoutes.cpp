@@ -8,7 +8,7 @@
 
 #include "media/ContentRatings.h"
 #include "media/LanguageRecord.h"
-#include "metadata/ServiceCache.h"
+#include "media/StringHelpers.h"
 #include "metadata/live/LiveText.h"
 #include "metadata/live/TheTVDB4.h"
 

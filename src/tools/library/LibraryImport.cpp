@@ -46,7 +46,8 @@ ImportResult importIntoLibrary(const QString& libraryFolder, const QString& file
     return result;
   }
   Mp4File mp4;
-  if (const Mp4Error opened = mp4.open(QFile::encodeName(file).toStdString(), Mp4File::Mode::Read)) {
+  if (const Mp4Error opened = mp4.open(QFile::encodeName(file).toStdString(), Mp4File::Mode::Read);
+      opened.failed()) {
     result.error = QStringLiteral("%1 is not a readable MP4 file: %2")
                        .arg(file, QString::fromStdString(opened.message()));
     return result;

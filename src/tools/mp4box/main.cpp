@@ -124,9 +124,9 @@ Mp4Error newTracks(const std::string& path, std::vector<Mp4NewTrack>& out) {
     }
     case Kind::TimedText: {
       std::string text;
-      if (auto e = readText(path, text)) return e;
+      if (auto e = readText(path, text); e.failed()) return e;
       Mp4TimedText timed;
-      if (auto e = Mp4TimedText::fromDescription(text, timed))
+      if (auto e = Mp4TimedText::fromDescription(text, timed); e.failed())
         return Mp4Error::failure(path + ": " + e.message());
       out.emplace_back();
       return Mp4NewTrack::fromTimedText(timed, out.back());
@@ -143,13 +143,13 @@ int addTrack(const std::string& text, const std::string& output) {
   const auto argument = TrackArgument::parse(text, error);
   if (!argument) return fail(error);
   std::vector<Mp4NewTrack> tracks;
-  if (auto e = newTracks(argument->path, tracks)) return fail(e.message());
+  if (auto e = newTracks(argument->path, tracks); e.failed()) return fail(e.message());
   Mp4File file;
-  if (auto e = file.open(output, Mp4File::Mode::Modify)) return fail(e.message());
+  if (auto e = file.open(output, Mp4File::Mode::Modify); e.failed()) return fail(e.message());
   std::vector<uint32_t> ids;
   for (Mp4NewTrack& t : tracks) {
     uint32_t id = 0;
-    if (auto e = file.addTrack(std::move(t), &id)) return fail(e.message());
+    if (auto e = file.addTrack(std::move(t), &id); e.failed()) return fail(e.message());
     ids.push_back(id);
   }
   for (uint32_t id : ids) {
@@ -161,11 +161,11 @@ int addTrack(const std::string& text, const std::string& output) {
     const uint32_t flags = t.flags() | Mp4Track::kEnabled | Mp4Track::kInMovie;
     t.setFlags(argument->disable ? flags & ~Mp4Track::kEnabled : flags);
     if (argument->delayMs)
-      if (auto e = file.setTrackDelay(id, *argument->delayMs)) return fail(e.message());
+      if (auto e = file.setTrackDelay(id, *argument->delayMs); e.failed()) return fail(e.message());
   }
   // The samples are appended and the file is not laid out anew: the conversion adds several
   // tracks and lays its file out once, after the last (saveMP4Tags), so that it is written once.
-  if (auto e = file.commit(progressPrinter("Importing"))) return fail(e.message());
+  if (auto e = file.commit(progressPrinter("Importing")); e.failed()) return fail(e.message());
   for (uint32_t id : ids)
     say("Added track " + std::to_string(id) + " (" + file.track(id)->type() + ") from " + argument->path);
   progress("Importing", 100);
@@ -175,9 +175,9 @@ int addTrack(const std::string& text, const std::string& output) {
 // One change to the tracks of `output`, committed in place.
 int editTrack(const std::string& output, const char* what, const std::function<Mp4Error(Mp4File&)>& change) {
   Mp4File file;
-  if (auto e = file.open(output, Mp4File::Mode::Modify)) return fail(e.message());
-  if (auto e = change(file)) return fail(e.message());
-  if (auto e = file.commit()) return fail(e.message());
+  if (auto e = file.open(output, Mp4File::Mode::Modify); e.failed()) return fail(e.message());
+  if (auto e = change(file); e.failed()) return fail(e.message());
+  if (auto e = file.commit(); e.failed()) return fail(e.message());
   progress(what, 100);
   return 0;
 }
@@ -201,12 +201,12 @@ int extractSrt(const std::string& idText, const std::string& input) {
   const auto id = parseNumber(idText, UINT32_MAX);
   if (!id) return fail("\"" + idText + "\" is no track number");
   Mp4File file;
-  if (auto e = file.open(input, Mp4File::Mode::Read)) return fail(e.message());
+  if (auto e = file.open(input, Mp4File::Mode::Read); e.failed()) return fail(e.message());
   Mp4TimedText text;
-  if (auto e = Mp4TimedText::fromTrack(file, uint32_t(*id), text)) return fail(e.message());
+  if (auto e = Mp4TimedText::fromTrack(file, uint32_t(*id), text); e.failed()) return fail(e.message());
   const std::string output =
       std::filesystem::path(input).stem().string() + "_" + std::to_string(*id) + "_text.srt";
-  if (auto e = writeText(output, text.srt())) return fail(e.message());
+  if (auto e = writeText(output, text.srt()); e.failed()) return fail(e.message());
   say("Wrote " + std::to_string(text.cues.size()) + " subtitles to " + output);
   progress("Extracting", 100);
   return 0;
@@ -214,12 +214,12 @@ int extractSrt(const std::string& idText, const std::string& input) {
 
 int describeSrt(const std::string& input) {
   std::string srt;
-  if (auto e = readText(input, srt)) return fail(e.message());
+  if (auto e = readText(input, srt); e.failed()) return fail(e.message());
   Mp4TimedText text;
-  if (auto e = Mp4TimedText::fromSrt(srt, text)) return fail(input + ": " + e.message());
+  if (auto e = Mp4TimedText::fromSrt(srt, text); e.failed()) return fail(input + ": " + e.message());
   if (text.cues.empty()) return fail(input + " holds no subtitles");
   const std::string output = std::filesystem::path(input).replace_extension(".ttxt").string();
-  if (auto e = writeText(output, text.description())) return fail(e.message());
+  if (auto e = writeText(output, text.description()); e.failed()) return fail(e.message());
   say("Wrote " + std::to_string(text.cues.size()) + " subtitles to " + output);
   progress("Converting", 100);
   return 0;

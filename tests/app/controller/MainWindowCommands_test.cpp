@@ -354,10 +354,9 @@ TEST_F(MainWindowCommandsTest, EditOpensTheMultipleEditorWithTheHighlightedItems
 }
 
 TEST_F(MainWindowCommandsTest, DuplicatesAreTrashedOrDeletedAndLeaveTheList) {
-  const ProbeSteps saved = probeSteps();
-  ProbeSteps steps = saved;
+  ProbeSteps steps = controller->probeSetup().steps;
   steps.movieExistsIniTunes = [](const QString& title, const Reporter&) { return title == "In The Library"; };
-  setProbeSteps(steps);
+  controller->setProbeSteps(steps);
   const auto duplicate = [](const MediaFilePtr& media) {
     media->setMediatype(MediaType::Movie);
     media->setSeriesname("In The Library");
@@ -375,7 +374,6 @@ TEST_F(MainWindowCommandsTest, DuplicatesAreTrashedOrDeletedAndLeaveTheList) {
   setFiles({package, copy, other});
 
   windows().DeleteDuplicatesMenuItem->trigger();
-  setProbeSteps(saved);
   EXPECT_EQ(state().files, QList<MediaFilePtr>{other});
   EXPECT_FALSE(QFileInfo::exists(videos + "/Film.eyetv"));
   EXPECT_FALSE(QFileInfo::exists(root + "/data/Trash/files/Film.eyetv"));

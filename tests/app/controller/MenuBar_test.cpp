@@ -188,16 +188,14 @@ TEST_F(MenuBarTest, EveryCommandDoesItsWork) {
   EXPECT_TRUE(modals.seen.last()->findChild<QWidget*>("EpisodePickerTableView")) << "the episode picker ran";
 
   // A file the library already holds goes to the Trash.
-  const ProbeSteps saved = probeSteps();
-  ProbeSteps steps = saved;
+  ProbeSteps steps = controller->probeSetup().steps;
   steps.movieExistsIniTunes = [](const QString& title, const Reporter&) { return title == "In The Library"; };
-  setProbeSteps(steps);
+  controller->setProbeSteps(steps);
   const MediaFilePtr duplicate = item("copy.avi");
   duplicate->setMediatype(MediaType::Movie);
   duplicate->setSeriesname("In The Library");
   setFiles({duplicate});
   choose("Tools", "Delete Duplicates");
-  setProbeSteps(saved);
   EXPECT_TRUE(state().files.isEmpty());
   EXPECT_TRUE(QFileInfo::exists(root + "/data/Trash/files/copy.avi"));
 

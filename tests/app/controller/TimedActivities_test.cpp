@@ -317,12 +317,13 @@ TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThr
     QThreadPool pool;
     ConversionJobs jobs = ConversionJobs::real(pool);
     jobs.runConversion = [this](std::function<void()> job) { conversionJobs.push_back(std::move(job)); };
-    runner = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
+    runner =
+        std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
     tick = std::make_unique<TimedActivities>(state, hooks, *runner, *scanner, *lists);
     tick->setClock([this] { return clock; });
     lists->setProbeStarter([](const MediaFilePtr& media, bool autoprocess) {
       media->setAutoprocess(autoprocess);
-      probeMediaFileInBackground(media);
+      probeMediaFileInBackground(media, ProbeSetup{});
     });
 
     // Four minutes of ticks: the source's scan and conversion, then three scans more.

@@ -51,7 +51,8 @@ class QueueJobsTest : public ::testing::Test, public ControllerFixture {
     jobs.writeTags = [](const QString&, const MediaFile&, const Reporter&) { return BCError(); };
     jobs.runConversion = [this](std::function<void()> job) { pending.push_back(std::move(job)); };
     jobs.runTagsJob = [this](std::function<void()> job) { pending.push_back(std::move(job)); };
-    reporting = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
+    reporting =
+        std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
     model.setInUse(true);
     model.watch(reporting->queueJobs());
     QObject::connect(

@@ -23,18 +23,17 @@ MediaFilePtr queued(const QString& name) {
 
 class QueueRowsPresenterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    state.mainLog = BCCReporter::dummy();
-    state.queue = {a, b, c};
-  }
+  void SetUp() override { queue = {a, b, c}; }
   QueueTableModel& modelOf(const QTableView& table) { return dynamic_cast<QueueTableModel&>(*table.model()); }
 
-  ControllerState state;
+  QList<MediaFilePtr> queue;
+  Reporter mainLog = BCCReporter::dummy();
   QueueTableView windowTable;
   QueueTableView paneTable;
   const MediaFilePtr a = queued("a.avi"), b = queued("b.avi"), c = queued("c.avi");
   QList<std::pair<MediaFilePtr, int>> drops;
-  QueueRowsPresenter presenter{state, &windowTable, &paneTable, [this](const MediaFilePtr& item, int row) {
+  QueueRowsPresenter presenter{queue, mainLog, &windowTable, &paneTable,
+                               [this](const MediaFilePtr& item, int row) {
                                  drops << std::pair{item, row};
                                  return true;
                                }};

@@ -396,7 +396,7 @@ TEST_F(QueueRunnerTest, QuittingLetsTheRewriteUnderWayFinishAndForgetsTheTagsJob
     return BCError::NoError();
   };
   jobs.runTagsJob = [this](std::function<void()> job) { state.ConvertQueue.start(std::move(job)); };
-  runner = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
+  runner = std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
   for (int i = 0; i < 3; ++i) queued(QString("tags%1.m4v").arg(i), ConversionFormat::TagsOnly);
   runner->startconversion();
   ASSERT_EQ(runner->runningJobs(), 3);

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 
+#include "app/controller/RoomWiring.h"
 #include "app/controller/TimedActivities.h"
 #include "app/files/AddingPaths.h"
 #include "app/files/FileLists.h"
@@ -90,7 +91,7 @@ struct ControllerFixture {
     hooks.showPaused = [this](bool paused) { pauseTitles << paused; };
     hooks.invalidateRestorableState = [this] { ++invalidations; };
 
-    lists = std::make_unique<FileLists>(state, hooks);
+    lists = std::make_unique<FileLists>(fileListsTouches(state, hooks));
     lists->setProbeStarter([this](const MediaFilePtr& media, bool autoprocess) {
       probed << media->fullpath();
       probedAutoprocess << autoprocess;
@@ -109,9 +110,10 @@ struct ControllerFixture {
     };
     jobs.runConversion = [this](std::function<void()> job) { conversionJobs.push_back(std::move(job)); };
     jobs.runTagsJob = [this](std::function<void()> job) { tagsJobs.push_back(std::move(job)); };
-    runner = std::make_unique<QueueRunner>(state, *notices, hooks, *lists, std::move(jobs));
+    runner =
+        std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
     scanner = std::make_unique<SourceScanner>(state, *notices, hooks, *lists);
-    adding = std::make_unique<AddingPaths>(state, hooks, *lists, *scanner);
+    adding = std::make_unique<AddingPaths>(addingPathsTouches(state, hooks), *lists, *scanner);
   }
   ~ControllerFixture() {
     runner.reset();

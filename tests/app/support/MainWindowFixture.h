@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "app/controller/Controller.h"
+#include "app/controller/RoomWiring.h"
 #include "app/files/FilesTableModel.h"
 #include "app/files/FilesTablePresenter.h"
 #include "app/panels/BCAlertPanel.h"
@@ -162,7 +163,8 @@ class MainWindowTest : public ::testing::Test {
     lists.queue = state().queue;
     lists.mainLog = state().mainLog;
     lists.userLog = state().userLog;
-    FilesTablePresenter presenter(lists, hooks, {&table, &window, &hint, &menu, &action, &menu, &menu}, {});
+    FilesTablePresenter presenter(filesTableTouches(lists, hooks),
+                                  {&table, &window, &hint, &menu, &action, &menu, &menu}, {}, {});
     presenter.tableEditRequested(identifier, row, value);
   }
   // A notice the windows post, as the files table's keys and the editors send them.

@@ -403,13 +403,25 @@ TEST(TableCells, EveryCellPaintsEveryState) {
   QTableView queueView;
   installFilesTable(&filesView, &filesModel);
   installQueueTable(&queueView, &queueModel);
-  for (int row = 0; row < files.size(); ++row)
-    for (int column = 0; column < filesModel.columnCount(); ++column)
-      if (!filesView.isColumnHidden(column)) render(filesView, row, column, QSize(300, 70));
-  for (int row = 0; row < queue.size(); ++row)
-    for (int column = 0; column < queueModel.columnCount(); ++column)
-      render(queueView, row, column, QSize(400, 60));
-  SUCCEED() << "no cell crashed";
+  // A cell whose row holds a text or an image for it shows something on the page; the stop
+  // button's cell shows its button image.
+  const auto holdsSomething = [&](const QModelIndex& index) {
+    const bool stop = index.model() == &queueModel && index.column() == QueueTableModel::column("Stop");
+    const QVariant value = index.data(stop ? int(TableRole::ButtonImage) : int(Qt::DisplayRole));
+    if (value.typeId() == QMetaType::QImage) return !value.value<QImage>().isNull();
+    return !value.toString().isEmpty();
+  };
+  const auto paintsWhatItHolds = [&](QTableView& view, QSize size) {
+    for (int row = 0; row < view.model()->rowCount(); ++row)
+      for (int column = 0; column < view.model()->columnCount(); ++column) {
+        if (view.isColumnHidden(column)) continue;
+        const QImage painted = render(view, row, column, size);
+        if (holdsSomething(view.model()->index(row, column)))
+          EXPECT_FALSE(allWhite(painted)) << "row " << row << " column " << column;
+      }
+  };
+  paintsWhatItHolds(filesView, QSize(300, 70));
+  paintsWhatItHolds(queueView, QSize(400, 60));
 }
 
 TEST(TableCells, ProgressBarFillsAsFarAsTheProgress) {

@@ -180,7 +180,7 @@ TEST(FFMpegRunner, AToolEndedByASignalOrAFailingStatusHasNotFinished) {
     const BCError result = runFFMpeg(ffmpeg, ToolArguments(), test::convertingMedia(),
                                      test::freshFolder("work"), {}, log.reporter);
     if (c.failure) {
-      EXPECT_EQ(result.Code(), kToolFailedCode);
+      EXPECT_EQ(result.Code(), ConversionCode::ToolFailed);
       EXPECT_EQ(result.Description(), c.failure->arg("ffmpeg"));
       EXPECT_TRUE(log.text().contains("[RED]" + c.failure->arg("ffmpeg"))) << log.text().toStdString();
     } else {

@@ -1,0 +1,43 @@
+#include "app/controller/RoomWiring.h"
+
+namespace zuvo {
+
+FileLists::Touches fileListsTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.files,
+          state.queue,
+          state.mainLog,
+          state.userLog,
+          state.quitting,
+          state.systemMinor,
+          hooks.invalidateRestorableState,
+          hooks.reloadFilesTable,
+          hooks.reloadQueueTable,
+          hooks.runFor,
+          hooks.showAlert,
+          hooks.showNotice};
+}
+
+QueueRunner::Touches queueRunnerTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.files,           state.queue,
+          state.mainLog,         state.userLog,
+          state.paused,          state.jobCounter,
+          state.helperAnswer,    state.systemMinor,
+          state.ConvertQueue,    hooks.reloadQueueTable,
+          hooks.closeTagPanel,   hooks.showQueue,
+          hooks.showLastTab,     hooks.showPaused,
+          hooks.highlightedRows, hooks.invalidateRestorableState,
+          hooks.showDockIcon,    hooks.conversionFinished};
+}
+
+AddingPaths::Touches addingPathsTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.mainLog,          state.userLog,          state.files,          state.queue,
+          state.quitting,         hooks.showBusySheet,    hooks.setBusyText,    hooks.hideBusySheet,
+          hooks.reloadFilesTable, hooks.reloadQueueTable, hooks.showMainWindow, hooks.showAlert,
+          hooks.chooseFolders};
+}
+
+FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.files, state.mainLog, state.userLog, hooks.showAlert};
+}
+
+}  // namespace zuvo
