@@ -1380,6 +1380,40 @@ TEST_F(ConversionEndToEnd, AChosenSubtitleThatCannotBeAddedFailsTheConversion) {
                            "Unable to add subtitle track 0: no timed text could be made of");
 }
 
+// The stereo companion of a loud 5.1 E-AC-3 track (a tone at -1.9 dBFS in every channel) is
+// made from the track's AC-3 copy and then re-encoded: it plays by default, and never over
+// full scale, as ffmpeg's astats measures it in the finished file.
+TEST_F(ConversionEndToEnd, TheStereoOfALoudSurroundTrackStaysUnderFullScale) {
+  ScopedSettings s{{"MovieDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  source = sources + "/Loud.mkv";
+  test::makeMedia(source, QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f",
+                                      "lavfi", "-i", "aevalsrc=0.8035*sin(2*PI*440*t):s=48000:d=3", "-af",
+                                      "pan=5.1(side)|FL=c0|FR=c0|FC=c0|LFE=c0|SL=c0|SR=c0"} +
+                              QString("-c:v libx264 -preset ultrafast -c:a eac3 -b:a 640k").split(' '));
+  probeMovie("Loud");
+  ASSERT_FALSE(HasFatalFailure());
+  QList<AudioTrack> audio = media->AudioTracks();
+  ASSERT_EQ(audio[0].channels(), 6);
+  audio[0].setMakeStereo(true);
+  media->setAudioTracks(audio);
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_EQ(describe(streamsOf(output)),
+            "video h264 und ch0 '' on; audio aac und ch2 'Stereo / Stereo' on; audio ac3 und ch6 'Surround / "
+            "Surround Sound' off");
+  const QByteArray stats =
+      test::runCommand("ffmpeg",
+                       {"-nostdin", "-i", output, "-map", "0:a:0", "-af",
+                        "astats=measure_perchannel=none:measure_overall=Peak_level", "-f", "null", "-"})
+          .output;
+  const qsizetype at = stats.lastIndexOf("Peak level dB:");
+  ASSERT_GE(at, 0) << stats.toStdString();
+  const double peak = stats.mid(at + 14).split('\n').first().trimmed().toDouble();
+  EXPECT_LE(peak, 0.0) << "the stereo track peaks over full scale";
+  EXPECT_GT(peak, -4.0) << "limited far more than needed";
+}
+
 // A recording whose sound stops 3 s before its picture is whole: each output track is held to
 // its own source track, and a track that lost part of its source still fails.
 TEST_F(ConversionEndToEnd, ASourceWhoseSoundEndsEarlyConvertsWhole) {
