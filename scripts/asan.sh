@@ -21,7 +21,9 @@ targets=(
   media_BCDVDReader_test media_AnalysisOutputNormalizer_test media_StreamAnalysis_test
   metadata_MetadataPlugin_test metadata_FileChapters_test
   # text of unknown encoding
-  media_BCStringEncoding_test media_UniversalDetector_test convert_AddSubtitle_test
+  media_BCStringEncoding_test media_UniversalDetector_test
+  # subtitle files, read and handed to the MP4Box stand-in
+  convert_AddSubtitle_test mp4box
 )
 
 launcher=()
