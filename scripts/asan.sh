@@ -22,6 +22,8 @@ targets=(
   metadata_MetadataPlugin_test metadata_FileChapters_test
   # text of unknown encoding
   media_BCStringEncoding_test media_UniversalDetector_test
+  # subtitle files, read and handed to the MP4Box stand-in
+  convert_AddSubtitle_test mp4box
 )
 
 launcher=()

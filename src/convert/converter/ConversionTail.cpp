@@ -67,15 +67,16 @@ std::optional<QString> outputFault(const BCConverter& converter, const QString& 
     return QStringLiteral("the video of %1 lasts %2 s of the source's %3 s")
         .arg(path, seconds(*video), seconds(expected->seconds));
   if (wanted == 0) return std::nullopt;
-  // Each track against what its own source stream lasts (a recording's sound may end before
-  // its picture); against the picture where the source keeps no length for it.
+  // Each track as long as its own source stream (a recording's sound may end before its
+  // picture) or as the picture (sound that began well before the first picture is laid from
+  // there on); against the picture alone where the source keeps no length for the stream.
   for (qsizetype i = 0; i < audio.size(); ++i) {
     PictureLength own = *expected;
     if (i < converter.addedaudiostreams.size())
       if (const std::optional<double> length =
               sourceStreamLength(*converter.convideodata, converter.addedaudiostreams[i]))
         own.seconds = *length;
-    if (!lastsAsLong(audio[i], own, offset))
+    if (!lastsAsLong(audio[i], own, offset) && !lastsAsLong(audio[i], *expected, offset))
       return QStringLiteral("audio track %1 of %2 lasts %3 s of its source's %4 s")
           .arg(i + 1)
           .arg(path, seconds(audio[i]), seconds(own.seconds));

@@ -85,19 +85,19 @@ std::optional<double> recordedLength(const QString& path, const QString& stream,
   return seconds;
 }
 
+// The user's file (the video inside a recording's package), then the further parts of a
+// join: a join's list holds the parts after the first, the source itself.
+QStringList sourceParts(const MediaFile& media) {
+  return QStringList{media.packagepath().isEmpty() ? media.fullpath() : media.packagepath()} +
+         media.VideoJoinPaths();
+}
+
 }  // namespace
 
 std::optional<PictureLength> pictureLengthOf(const QString& path) {
   const std::optional<double> seconds = recordedLength(path, kPicture, true);
   if (!seconds) return std::nullopt;
   return PictureLength{*seconds, std::min(*seconds, undecodableStart(path))};
-}
-
-// The user's file (the video inside a recording's package), then the further parts of a
-// join: a join's list holds the parts after the first, the source itself.
-QStringList sourceParts(const MediaFile& media) {
-  return QStringList{media.packagepath().isEmpty() ? media.fullpath() : media.packagepath()} +
-         media.VideoJoinPaths();
 }
 
 std::optional<PictureLength> sourcePictureLength(const MediaFile& media) {

@@ -5,7 +5,6 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 
 #include "convert/runners/ToolRun.h"

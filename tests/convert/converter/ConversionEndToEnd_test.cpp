@@ -1380,6 +1380,77 @@ TEST_F(ConversionEndToEnd, AChosenSubtitleThatCannotBeAddedFailsTheConversion) {
                            "Unable to add subtitle track 0: no timed text could be made of");
 }
 
+// The stereo companion of a loud 5.1 E-AC-3 track (a tone at -1.9 dBFS in every channel) is
+// made from the track's AC-3 copy and then re-encoded: it plays by default, and never over
+// full scale, as ffmpeg's astats measures it in the finished file.
+TEST_F(ConversionEndToEnd, TheStereoOfALoudSurroundTrackStaysUnderFullScale) {
+  ScopedSettings s{{"MovieDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  source = sources + "/Loud.mkv";
+  test::makeMedia(source, QStringList{"-f", "lavfi", "-i", "testsrc=size=320x240:rate=25:duration=3", "-f",
+                                      "lavfi", "-i", "aevalsrc=0.8035*sin(2*PI*440*t):s=48000:d=3", "-af",
+                                      "pan=5.1(side)|FL=c0|FR=c0|FC=c0|LFE=c0|SL=c0|SR=c0"} +
+                              QString("-c:v libx264 -preset ultrafast -c:a eac3 -b:a 640k").split(' '));
+  probeMovie("Loud");
+  ASSERT_FALSE(HasFatalFailure());
+  QList<AudioTrack> audio = media->AudioTracks();
+  ASSERT_EQ(audio[0].channels(), 6);
+  audio[0].setMakeStereo(true);
+  media->setAudioTracks(audio);
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  EXPECT_EQ(describe(streamsOf(output)),
+            "video h264 und ch0 '' on; audio aac und ch2 'Stereo / Stereo' on; audio ac3 und ch6 'Surround / "
+            "Surround Sound' off");
+  const QByteArray stats =
+      test::runCommand("ffmpeg",
+                       {"-nostdin", "-i", output, "-map", "0:a:0", "-af",
+                        "astats=measure_perchannel=none:measure_overall=Peak_level", "-f", "null", "-"})
+          .output;
+  const qsizetype at = stats.lastIndexOf("Peak level dB:");
+  ASSERT_GE(at, 0) << stats.toStdString();
+  const double peak = stats.mid(at + 14).split('\n').first().trimmed().toDouble();
+  EXPECT_LE(peak, 0.0) << "the stereo track peaks over full scale";
+  EXPECT_GT(peak, -4.0) << "limited far more than needed";
+}
+
+// A phone's HDR recording (10-bit HEVC, BT.2020, HLG) becomes 8-bit H.264 that looks like its
+// picture on an SDR screen: tone-mapped and tagged BT.709, its colours not washed out.
+TEST_F(ConversionEndToEnd, AnHDRRecordingComesOutAsSDR) {
+  ScopedSettings s{{"MovieDestination", "Desktop"}, {"VideoSourcesFileAction", 1}};
+  const auto saturation = [](const QString& path) {
+    const QByteArray out =
+        test::runCommand("ffmpeg", {"-nostdin", "-ss", "1", "-i", path, "-vf",
+                                    "signalstats,metadata=print:key=lavfi.signalstats.SATAVG", "-frames:v",
+                                    "1", "-f", "null", "-"})
+            .output;
+    return out.mid(out.lastIndexOf("SATAVG=") + 7).split('\n').first().toDouble();
+  };
+  const QString sdr = sources + "/sdr.mkv";
+  const QString picture = "testsrc2=size=320x240:rate=25:duration=3";
+  test::makeMedia(sdr, {"-f", "lavfi", "-i", picture, "-c:v", "libx264", "-preset", "ultrafast"});
+  source = sources + "/Phone.mkv";
+  test::makeMedia(source,
+                  QStringList{"-f", "lavfi", "-i", picture, "-f", "lavfi", "-i", "sine=duration=3", "-vf",
+                              "zscale=tin=bt709:pin=bt709:min=bt709:t=arib-std-b67:p=bt2020:m=bt2020nc,"
+                              "format=yuv420p10le"} +
+                      QString("-c:v libx265 -x265-params log-level=error -color_primaries bt2020 "
+                              "-color_trc arib-std-b67 -colorspace bt2020nc -c:a aac")
+                          .split(' '));
+  probeMovie("Phone");
+  ASSERT_FALSE(HasFatalFailure());
+  const BCError result = convert();
+  ASSERT_FALSE(result.Error()) << result.Description().toStdString() << "\n" << log.text().toStdString();
+  const QString output = paths::desktopFolder() + "/" + outputName();
+  const QJsonObject video = test::ffprobeStreams(output)[0].toObject();
+  EXPECT_EQ(video["codec_name"].toString(), "h264");
+  EXPECT_EQ(video["pix_fmt"].toString(), "yuv420p");
+  EXPECT_EQ(video["color_transfer"].toString(), "bt709");
+  EXPECT_EQ(video["color_primaries"].toString(), "bt709");
+  const double original = saturation(sdr), made = saturation(output);
+  EXPECT_GT(made, original * 0.7) << "saturation " << made << " of the picture's " << original;
+}
+
 // A recording whose sound stops 3 s before its picture is whole: each output track is held to
 // its own source track, and a track that lost part of its source still fails.
 TEST_F(ConversionEndToEnd, ASourceWhoseSoundEndsEarlyConvertsWhole) {
