@@ -16,8 +16,8 @@ inline constexpr qint32 MTSPreprocess = 8;
 inline constexpr qint32 BurnInSubtitle = 9;
 inline constexpr qint32 WritingTags = 10;
 inline constexpr qint32 DVDAudioTrack = 11;
-inline constexpr qint32 ToolLaunch = 12;  // a tool's program could not be started
-inline constexpr qint32 ToolFailed = 13;  // ffmpeg ended by a signal or with a status other than 0
+inline constexpr qint32 ToolLaunch = 12;     // a tool's program could not be started
+inline constexpr qint32 ToolFailed = 13;     // ffmpeg ended by a signal or with a status other than 0
 inline constexpr qint32 SubtitleTrack = 14;  // a chosen subtitle could not be added
 }  // namespace ConversionCode
 
