@@ -55,8 +55,8 @@ constexpr int kMostConnections = 8;
 uid_t ownUser() { return ::geteuid(); }
 
 // True when `folder` is a real folder (not a link) of this user's that nobody else can
-// enter, made so when it is this user's own; `why` says otherwise.
-bool isPrivateFolder(const QString& folder, QString* why) {
+// enter; one of Zuvo's own (`ours`) is closed to others when it is not. `why` says otherwise.
+bool isPrivateFolder(const QString& folder, QString* why, bool ours = false) {
   const QByteArray name = QFile::encodeName(folder);
   struct stat status {};
   if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -68,8 +68,9 @@ bool isPrivateFolder(const QString& folder, QString* why) {
                .arg(folder);
     return false;
   }
-  if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-    *why = QStringLiteral("The folder %1 is open to other users and cannot be closed").arg(folder);
+  if ((status.st_mode & 077) != 0 && (!ours || ::chmod(name.constData(), 0700) != 0)) {
+    *why = QStringLiteral("The folder %1 is open to other users: Zuvo does not hand files over through it")
+               .arg(folder);
     return false;
   }
   return true;
@@ -78,7 +79,7 @@ bool isPrivateFolder(const QString& folder, QString* why) {
 // A private folder `folder`, made when missing.
 bool privateFolder(const QString& folder, QString* why) {
   ::mkdir(QFile::encodeName(folder).constData(), 0700);
-  return isPrivateFolder(folder, why);
+  return isPrivateFolder(folder, why, true);
 }
 
 // Where the running instance wrote down its socket when the usual folder was refused.
