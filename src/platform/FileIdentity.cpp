@@ -8,12 +8,14 @@
 
 namespace zuvo {
 
-std::optional<FileIdentity> fileIdentity(const QString& path) {
+std::optional<FileIdentity> fileIdentity(const QString& path, bool canonical) {
   struct stat status {};
   if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &status) != 0) return std::nullopt;
   FileIdentity identity;
-  identity.canonicalPath = QFileInfo(path).canonicalFilePath();
-  if (identity.canonicalPath.isEmpty()) return std::nullopt;  // gone in between
+  if (canonical) {
+    identity.canonicalPath = QFileInfo(path).canonicalFilePath();
+    if (identity.canonicalPath.isEmpty()) return std::nullopt;  // gone in between
+  }
   identity.device = quint64(status.st_dev);
   identity.inode = quint64(status.st_ino);
   identity.size = qint64(status.st_size);

@@ -16,8 +16,9 @@ struct FileIdentity {
   qint64 modified = 0;  // milliseconds since the epoch
 };
 
-// Nothing when `path` names no file or folder (links followed).
-std::optional<FileIdentity> fileIdentity(const QString& path);
+// Nothing when `path` names no file or folder (links followed). The canonical path, which
+// costs a look at every folder above, only when `canonical`.
+std::optional<FileIdentity> fileIdentity(const QString& path, bool canonical = true);
 // True when `path` is, now, the file of that device and inode: a recorded file found
 // again through another name is the same file only while its recorded name still leads to
 // it (an inode is handed out again once its file is gone).

@@ -126,6 +126,16 @@ Record& current() {
       ++r.journalLines;
       take(r, QJsonDocument::fromJson(line).object());
     }
+  // A restart may have numbered the devices anew: an output still as it was placed is known
+  // by the device and inode it has now.
+  for (Output& output : r.outputs) {
+    const std::optional<FileIdentity> now = fileIdentity(output.path, false);
+    const FileId id = now ? FileId(now->device, now->inode) : FileId();
+    if (!now || id == output.id || now->size != output.size || now->modified != output.modified) continue;
+    if (r.byId.value(output.id) == output.path) r.byId.remove(output.id);
+    output.id = id;
+    r.byId.insert(id, output.path);
+  }
   return r;
 }
 
@@ -200,8 +210,6 @@ void append(Record& r, const QString& file, const QJsonObject& line) {
   if (folding || !QFileInfo(file).isFile()) fold(r);
 }
 
-std::optional<FileIdentity> identify(const QString& path) { return fileIdentity(path); }
-
 // Writes the GUI thread's lines, one at a time.
 QThreadPool& toldWriter() {
   static QThreadPool* pool = [] {
@@ -212,13 +220,14 @@ QThreadPool& toldWriter() {
   return *pool;
 }
 
+// The output the file is, known by its device and inode while its recorded name still
+// leads to it.
 const Output* find(const Record& r, const FileIdentity& file) {
-  if (const auto path = r.byId.constFind(FileId(file.device, file.inode)); path != r.byId.constEnd())
-    if (const auto output = r.outputs.constFind(*path);
-        output != r.outputs.constEnd() && isStillFile(output->path, file.device, file.inode))
-      return &*output;
-  const auto output = r.outputs.constFind(file.canonicalPath);
-  return output != r.outputs.constEnd() ? &*output : nullptr;
+  const auto path = r.byId.constFind(FileId(file.device, file.inode));
+  if (path == r.byId.constEnd()) return nullptr;
+  const auto output = r.outputs.constFind(*path);
+  return output != r.outputs.constEnd() && isStillFile(output->path, file.device, file.inode) ? &*output
+                                                                                              : nullptr;
 }
 
 }  // namespace
@@ -237,7 +246,7 @@ void expect(const QString& path) {
 }
 
 void remember(const QString& path) {
-  const std::optional<FileIdentity> placed = identify(path);
+  const std::optional<FileIdentity> placed = fileIdentity(path);
   const QString location = canonicalLocation(path);
   Record& r = record();
   const QMutexLocker writing(&r.writing);
@@ -261,7 +270,7 @@ void remember(const QString& path) {
 }
 
 void forget(const QString& path) {
-  const std::optional<FileIdentity> there = identify(path);
+  const std::optional<FileIdentity> there = fileIdentity(path);
   const QString location = canonicalLocation(path);
   Record& r = record();
   const QMutexLocker writing(&r.writing);
@@ -281,21 +290,30 @@ void forget(const QString& path) {
     append(r, file, QJsonObject{{kPath, gone}, {kForgotten, true}});
 }
 
-bool isPlaced(const QString& path, qint64 size, const QDateTime& modified) {
-  const std::optional<FileIdentity> file = identify(path);
+// True when a file is expected at `path`; its location is worked out only when some
+// file is expected at all, as the scans ask about every file they meet.
+bool expectedAt(Record& r, const QString& path) {
+  {
+    const QMutexLocker locker(&r.lock);
+    if (current().expected.isEmpty()) return false;
+  }
   const QString location = canonicalLocation(path);
-  Record& r = record();
   const QMutexLocker locker(&r.lock);
-  const Record& now = current();
-  if (now.expected.contains(location) || (file && now.expected.contains(file->canonicalPath))) return true;
+  return current().expected.contains(location);
+}
+
+bool isPlaced(const QString& path, qint64 size, const QDateTime& modified) {
+  Record& r = record();
+  if (expectedAt(r, path)) return true;
+  const std::optional<FileIdentity> file = fileIdentity(path, false);
   if (!file) return false;
-  const Output* output = find(now, *file);
+  const QMutexLocker locker(&r.lock);
+  const Output* output = find(current(), *file);
   return output && output->size == size && output->modified == modified.toMSecsSinceEpoch();
 }
 
 bool firstTimeTold(const QString& path) {
-  const std::optional<FileIdentity> file = identify(path);
-  const QString location = canonicalLocation(path);
+  const std::optional<FileIdentity> file = fileIdentity(path, false);
   Record& r = record();
   QJsonObject line;
   QString recordFile;
@@ -303,13 +321,15 @@ bool firstTimeTold(const QString& path) {
     const QMutexLocker locker(&r.lock);
     Record& now = current();
     const Output* found = file ? find(now, *file) : nullptr;
-    if (!found) return !now.expected.contains(location);
-    if (found->told) return false;
-    Output& output = now.outputs[found->path];
-    output.told = true;
-    line = toJson(output);
-    recordFile = now.file;
+    if (found && found->told) return false;
+    if (found) {
+      Output& output = now.outputs[found->path];
+      output.told = true;
+      line = toJson(output);
+      recordFile = now.file;
+    }
   }
+  if (line.isEmpty()) return !expectedAt(r, path);
   // Asked on the GUI thread: the line is written on a thread of its own, which may wait for a
   // fold. Lost in a crash, the output is named to the user once more.
   toldWriter().start([line, recordFile] {

@@ -129,3 +129,28 @@ TEST(PlacedOutputs, AnOutputIsKnownWhateverNameLeadsToIt) {
   const QString next = test::writeFile(root + "/watch/Clip Two.m4v", "converted");
   EXPECT_FALSE(placedAsItIs(next));
 }
+
+TEST(PlacedOutputs, ARecordFromBeforeADeviceWasNumberedAnewStillKnowsItsOutputs) {
+  const QString profile = test::freshFolder("data");
+  test::ScopedEnv data("XDG_DATA_HOME", profile.toLocal8Bit());
+  const QString output = test::writeFile(test::freshFolder("outputs") + "/Clip One.m4v", "converted");
+  const QFileInfo file(output);
+  // As a record of another boot holds it, and as one written before devices were recorded.
+  for (const QJsonObject& stored : {QJsonObject{{"path", output},
+                                                {"size", file.size()},
+                                                {"modified", file.lastModified().toMSecsSinceEpoch()},
+                                                {"device", 4242},
+                                                {"inode", 1}},
+                                    QJsonObject{{"path", output},
+                                                {"size", file.size()},
+                                                {"modified", file.lastModified().toMSecsSinceEpoch()}}}) {
+    {
+      test::ScopedEnv other("XDG_DATA_HOME", test::freshFolder("other data").toLocal8Bit());
+      EXPECT_FALSE(placedAsItIs(output));
+    }
+    QDir().mkpath(profile + "/Zuvo");
+    test::writeFile(profile + "/Zuvo/" + placedoutputs::kRecordName,
+                    QJsonDocument(QJsonArray{stored}).toJson());
+    EXPECT_TRUE(placedAsItIs(output));
+  }
+}

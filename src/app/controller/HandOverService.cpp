@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QSaveFile>
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
@@ -39,7 +40,10 @@ constexpr int kCallTimeoutMs = 60000;
 // instance is asked again within the same time.
 constexpr int kConnectTriesMs = 5000;
 constexpr char kTaken = '1';
-constexpr char kBusy = '0';  // too many connections: ask again in a moment
+// The first answer to a connection: the message is awaited, or there are too many
+// connections and the launch asks again in a moment.
+constexpr char kReady = 'r';
+constexpr char kBusy = '0';
 // A launch's paths fit in its command line, a few megabytes at most; a message larger than
 // this is nobody's hand-over.
 constexpr quint32 kMostMessageBytes = 16 * 1024 * 1024;
@@ -51,8 +55,8 @@ constexpr int kMostConnections = 8;
 uid_t ownUser() { return ::geteuid(); }
 
 // True when `folder` is a real folder (not a link) of this user's that nobody else can
-// enter, made so when it is this user's own; `why` says otherwise.
-bool isPrivateFolder(const QString& folder, QString* why) {
+// enter; one of Zuvo's own (`ours`) is closed to others when it is not. `why` says otherwise.
+bool isPrivateFolder(const QString& folder, QString* why, bool ours = false) {
   const QByteArray name = QFile::encodeName(folder);
   struct stat status {};
   if (::lstat(name.constData(), &status) != 0 || !S_ISDIR(status.st_mode)) {
@@ -64,8 +68,9 @@ bool isPrivateFolder(const QString& folder, QString* why) {
                .arg(folder);
     return false;
   }
-  if ((status.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
-    *why = QStringLiteral("The folder %1 is open to other users and cannot be closed").arg(folder);
+  if ((status.st_mode & 077) != 0 && (!ours || ::chmod(name.constData(), 0700) != 0)) {
+    *why = QStringLiteral("The folder %1 is open to other users: Zuvo does not hand files over through it")
+               .arg(folder);
     return false;
   }
   return true;
@@ -74,14 +79,18 @@ bool isPrivateFolder(const QString& folder, QString* why) {
 // A private folder `folder`, made when missing.
 bool privateFolder(const QString& folder, QString* why) {
   ::mkdir(QFile::encodeName(folder).constData(), 0700);
-  return isPrivateFolder(folder, why);
+  return isPrivateFolder(folder, why, true);
 }
+
+// Where the running instance wrote down its socket when the usual folder was refused.
+QString socketRecord() { return paths::applicationSupportFolder() + QStringLiteral("/zuvo.handover"); }
 
 // The socket of the profile: one per support folder, in a folder only this user can enter.
 // That is the user's runtime folder when there is one, else a folder of the user's own in
-// the temporary folder; when another user holds that name, a folder in the profile itself.
-// Empty when there is none; `why` then says why.
-QString handOverSocket(QString* why) {
+// the temporary folder. When another user holds that name, the running instance
+// (`listening`) makes a folder of its own under a name nobody can guess, and writes it
+// down in the profile for later launches. Empty when there is none; `why` says why.
+QString handOverSocket(bool listening, QString* why, QString* made = nullptr) {
   const QString name = handOverSocketName(paths::applicationSupportFolder());
   QString refused;
   const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -89,14 +98,21 @@ QString handOverSocket(QString* why) {
   const QString temporary = QDir::tempPath() + QStringLiteral("/zuvo-") + QString::number(ownUser());
   if (privateFolder(temporary, &refused)) return temporary + u'/' + name;
   *why = refused;
-  QString second;
-  const QString profile = paths::applicationSupportFolder() + QStringLiteral("/run");
-  QDir().mkpath(paths::applicationSupportFolder());
-  const QString socket = profile + u'/' + name;
-  if (privateFolder(profile, &second) &&
-      QFile::encodeName(socket).size() < int(sizeof(sockaddr_un::sun_path)))
-    return socket;
-  return {};
+  if (!listening) {
+    QFile record(socketRecord());
+    if (!record.open(QIODevice::ReadOnly)) return {};
+    const QString socket = QFile::decodeName(record.readAll().trimmed());
+    QString second;
+    return !socket.isEmpty() && isPrivateFolder(QFileInfo(socket).path(), &second) ? socket : QString();
+  }
+  QByteArray folder = QFile::encodeName(QDir::tempPath() + QStringLiteral("/zuvo-XXXXXX"));
+  if (!::mkdtemp(folder.data())) return {};
+  if (made) *made = QFile::decodeName(folder);
+  const QString socket = QFile::decodeName(folder) + u'/' + name;
+  QSaveFile record(socketRecord());
+  if (!record.open(QIODevice::WriteOnly) || record.write(QFile::encodeName(socket)) < 0 || !record.commit())
+    return {};
+  return socket;
 }
 
 // The user a connected local socket's other end runs as.
@@ -105,6 +121,17 @@ std::optional<uid_t> peerUser(qintptr descriptor) {
   socklen_t size = sizeof credentials;
   if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return std::nullopt;
   return credentials.uid;
+}
+
+// The running instance's next one-byte answer, or nothing when it gave none in time.
+QByteArray answer(QLocalSocket& socket) {
+  QElapsedTimer waiting;
+  waiting.start();
+  while (socket.bytesAvailable() < 1 && waiting.elapsed() < kCallTimeoutMs)
+    if (!socket.waitForReadyRead(int(kCallTimeoutMs - waiting.elapsed())) &&
+        socket.state() != QLocalSocket::ConnectedState)
+      break;
+  return socket.read(1);
 }
 
 void tell(const QString& text) { std::fprintf(stderr, "zuvo: %s\n", text.toLocal8Bit().constData()); }
@@ -120,6 +147,10 @@ QString handOverSocketName(const QString& supportFolder) {
 HandOverService::HandOverService(QObject* parent) : QObject(parent) {}
 
 HandOverService::~HandOverService() {
+  if (!madeFolder_.isEmpty()) {
+    delete server_;
+    QDir(madeFolder_).removeRecursively();
+  }
   if (lockFd_ >= 0) ::close(lockFd_);
 }
 
@@ -154,7 +185,7 @@ bool HandOverService::lockProfile() {
 
 void HandOverService::listenLocally() {
   QString why;
-  const QString name = handOverSocket(&why);
+  const QString name = handOverSocket(true, &why, &madeFolder_);
   if (!why.isEmpty()) tell(why);
   if (name.isEmpty()) return;
   struct stat status {};
@@ -194,6 +225,8 @@ void HandOverService::serve() {
     }
     ++connections_;
     connect(socket, &QObject::destroyed, this, [this] { --connections_; });
+    socket->write(&kReady, 1);
+    socket->flush();
     QTimer::singleShot(kConnectionDeadlineMs, socket, [socket] { socket->abort(); });
     // The length first, then the message, read as it comes and parsed once whole.
     struct Incoming {
@@ -272,7 +305,7 @@ bool HandOverService::handOverToRunningInstance(const QStringList& paths, bool s
     return reply.type() == QDBusMessage::ReplyMessage;
   }
   QString why;
-  const QString name = handOverSocket(&why);
+  const QString name = handOverSocket(false, &why);
   if (!why.isEmpty()) tell(why);
   if (name.isEmpty()) return false;
   QByteArray message;
@@ -297,7 +330,10 @@ bool HandOverService::handOverToRunningInstance(const QStringList& paths, bool s
     }
     socket.connectToServer(name);
     if (!socket.waitForConnected(1000)) {
-      if (trying.elapsed() > kConnectTriesMs) return false;
+      // A full queue of connections is an instance there, only busy: it is waited for as
+      // long as an answer.
+      const bool there = socket.error() == QLocalSocket::SocketTimeoutError;
+      if (trying.elapsed() > (there ? kCallTimeoutMs : kConnectTriesMs)) return false;
       QThread::msleep(100);
       continue;
     }
@@ -308,20 +344,16 @@ bool HandOverService::handOverToRunningInstance(const QStringList& paths, bool s
                .arg(name));
       return false;
     }
-    socket.write(framed);
-    if (!socket.waitForBytesWritten(kCallTimeoutMs)) {
-      if (socket.bytesAvailable() < 1) return false;
+    // Told first whether it has room; a busy instance is asked again in a moment.
+    const QByteArray greeting = answer(socket);
+    if (greeting == QByteArray(1, kBusy) && trying.elapsed() < kCallTimeoutMs) {
+      QThread::msleep(100);
+      continue;
     }
-    QElapsedTimer waiting;
-    waiting.start();
-    while (socket.bytesAvailable() < 1 && waiting.elapsed() < kCallTimeoutMs)
-      if (!socket.waitForReadyRead(int(kCallTimeoutMs - waiting.elapsed())) &&
-          socket.state() != QLocalSocket::ConnectedState)
-        break;
-    const QByteArray answer = socket.read(1);
-    if (answer == QByteArray(1, kTaken)) return true;
-    if (answer != QByteArray(1, kBusy) || trying.elapsed() > kConnectTriesMs) return false;
-    QThread::msleep(100);
+    if (greeting != QByteArray(1, kReady)) return false;
+    socket.write(framed);
+    if (!socket.waitForBytesWritten(kCallTimeoutMs)) return false;
+    return answer(socket) == QByteArray(1, kTaken);
   }
 }
 

@@ -63,6 +63,7 @@ class HandOverService : public QObject {
   bool overTheBus_ = false;  // where a later launch hands over
   QLocalServer* server_ = nullptr;
   int connections_ = 0;  // served now
+  QString madeFolder_;   // the socket's folder, when made under a name of its own
   QString refusal_;
 };
 

@@ -47,14 +47,12 @@ void ConvertedSources::load() {
 }
 
 const ConvertedSources::Source* ConvertedSources::find(const QString& path) const {
-  const std::optional<FileIdentity> file = fileIdentity(path);
+  const std::optional<FileIdentity> file = fileIdentity(path, false);
   if (!file) return nullptr;
-  if (const auto known = byId_.constFind({file->device, file->inode}); known != byId_.constEnd())
-    if (const auto found = sources_.constFind(*known);
-        found != sources_.constEnd() && isStillFile(*known, file->device, file->inode))
-      return &*found;
-  const auto found = sources_.constFind(file->canonicalPath);
-  return found != sources_.constEnd() ? &*found : nullptr;
+  const auto known = byId_.constFind({file->device, file->inode});
+  if (known == byId_.constEnd()) return nullptr;
+  const auto found = sources_.constFind(*known);
+  return found != sources_.constEnd() && isStillFile(*known, file->device, file->inode) ? &*found : nullptr;
 }
 
 bool ConvertedSources::contains(const QString& path, const SourceIdentity& identity) {

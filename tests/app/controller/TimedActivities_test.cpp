@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QProcess>
 #include <QThreadPool>
+#include <vector>
 
 #include "app/shared/CacheExpiry.h"
 #include "app/shared/Feed.h"
@@ -235,26 +236,24 @@ class ScopedBindMount {
 
 }  // namespace
 
-TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThroughThreeScans) {
-  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
-  enum class Where { Folder, OriginalFolder, Library };
-  // How the watched folder is named: as it is, through a link to it, through a link to the
-  // folder above it, as it is and through a link (watched twice), through a bind mount.
-  enum class Named { AsItIs, Link, ParentLink, Twice, BindMount };
-  const struct Case {
+enum class Where { Folder, OriginalFolder, Library };
+// How the watched folder is named: as it is, through a link to it, through a link to the
+// folder above it, as it is and through a link (watched twice), through a bind mount.
+enum class Named { AsItIs, Link, ParentLink, Twice, BindMount };
+
+// A destination in a watched folder, converted into through real ticks and scans.
+class WatchedDestination : public TimedActivitiesTest {
+ protected:
+  struct Case {
     const char* what;
     Where where;
     Named named;
-  } cases[] = {
-      {"destination the watched folder", Where::Folder, Named::AsItIs},
-      {"destination Original Folder", Where::OriginalFolder, Named::AsItIs},
-      {"the library in the watched folder", Where::Library, Named::AsItIs},
-      {"the watched folder a link to the destination", Where::Folder, Named::Link},
-      {"the library through a link to the watched folder", Where::Library, Named::Link},
-      {"a link above the watched folder", Where::Folder, Named::ParentLink},
-      {"the destination watched under two names", Where::Folder, Named::Twice},
-      {"the destination watched through a bind mount", Where::Folder, Named::BindMount},
   };
+  void yieldsOneOutput(const std::vector<Case>& cases);
+};
+
+void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
+  const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const Where where = c.where;
@@ -375,4 +374,27 @@ TEST_F(TimedActivitiesTest, AWatchedFolderThatIsTheDestinationYieldsOneOutputThr
     storeVideoSources({});
   }
   qputenv("XDG_DATA_HOME", dataHome);
+}
+
+TEST_F(WatchedDestination, AWatchedFolderThatIsTheDestinationYieldsOneOutputThroughThreeScans) {
+  yieldsOneOutput({
+      {"destination the watched folder", Where::Folder, Named::AsItIs},
+      {"destination Original Folder", Where::OriginalFolder, Named::AsItIs},
+      {"the library in the watched folder", Where::Library, Named::AsItIs},
+  });
+}
+
+TEST_F(WatchedDestination, ADestinationWatchedUnderAnyNameYieldsOneOutputThroughThreeScans) {
+  yieldsOneOutput({
+      {"the watched folder a link to the destination", Where::Folder, Named::Link},
+      {"the library through a link to the watched folder", Where::Library, Named::Link},
+      {"a link above the watched folder", Where::Folder, Named::ParentLink},
+  });
+}
+
+TEST_F(WatchedDestination, ADestinationWatchedTwiceOrThroughABindMountYieldsOneOutputThroughThreeScans) {
+  yieldsOneOutput({
+      {"the destination watched under two names", Where::Folder, Named::Twice},
+      {"the destination watched through a bind mount", Where::Folder, Named::BindMount},
+  });
 }

@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <QDBusConnection>
@@ -11,9 +13,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLocalSocket>
 #include <QMimeDatabase>
 #include <QStandardPaths>
+#include <cstring>
+#include <vector>
 
+#include "app/controller/HandOverService.h"
 #include "app/shared/Feed.h"
 #include "app/support/ZuvoProgramFixture.h"
 #include "media/FileTypes.h"
@@ -680,5 +686,180 @@ TEST_F(ZuvoProgram, WithoutABusAProfileHeldByAZuvoThatDoesNotAnswerIsToldAsRunni
   ::close(held);
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_TRUE(r.errors.contains("Zuvo is already running")) << r.errors.toStdString();
+  EXPECT_FALSE(mainLog().contains("Log starting..."));
+}
+
+namespace {
+
+// Local connections to `socket` opened and left idle until the object goes.
+class IdleConnections {
+ public:
+  IdleConnections(const QString& socket, int count) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(socket);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    for (int i = 0; i < count; ++i) {
+      const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) ++connected_;
+      fds_.push_back(fd);
+    }
+  }
+  ~IdleConnections() {
+    for (int fd : fds_) ::close(fd);
+  }
+  int connected() const { return connected_; }
+
+ private:
+  std::vector<int> fds_;
+  int connected_ = 0;
+};
+
+// The one socket in `folder` once there is one.
+QString socketIn(const QString& folder) {
+  QString found;
+  zuvo::runloop::waitUntil(
+      [&] {
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo& entry : entries)
+          if (entry.fileName().startsWith("zuvo-")) found = entry.absoluteFilePath();
+        return !found.isEmpty();
+      },
+      20, 20);
+  return found;
+}
+
+}  // namespace
+
+TEST_F(ZuvoProgram, WithoutABusAHugeMessageAndThousandsOfIdleConnectionsDoNotKeepOutAHandOver) {
+  const QString temporary = freshFolder("tmp");
+  environment.insert("TMPDIR", temporary);
+  environment.remove("XDG_RUNTIME_DIR");
+  auto running = launch({});
+  const QString socket = socketIn(temporary + "/zuvo-" + QString::number(::geteuid()));
+  ASSERT_FALSE(socket.isEmpty()) << "the socket is in the user's own folder of the temporary folder";
+  EXPECT_EQ(QFileInfo(QFileInfo(socket).path()).permissions() &
+                (QFile::ReadOther | QFile::ExeOther | QFile::ReadGroup | QFile::ExeGroup),
+            QFile::Permissions());
+
+  // Running and answering: a first hand-over arrives.
+  const QString folder = freshFolder("handed");
+  const QString first = folder + "/Some Show S01E01.mkv";
+  zuvo::test::makeTestVideo(first, 1, 160, 120);
+  const Outcome before = run({first});
+  ASSERT_EQ(before.exitCode, 0) << before.errors.toStdString();
+
+  // 32 MB announced and sent, as fast as the socket takes it, then thousands left idle.
+  QLocalSocket flood;
+  flood.connectToServer(socket);
+  ASSERT_TRUE(flood.waitForConnected(5000));
+  QByteArray huge(32 * 1024 * 1024, 'x');
+  QDataStream(&huge, QIODevice::WriteOnly) << quint32(huge.size() - 4);
+  flood.write(huge);
+  flood.waitForBytesWritten(2000);
+  const IdleConnections idle(socket, 2000);
+  EXPECT_GT(idle.connected(), 0);
+
+  const QString video = folder + "/Some Show S01E02.mkv";
+  ASSERT_TRUE(QFile::copy(first, video));
+  QElapsedTimer clock;
+  clock.start();
+  const Outcome later = run({video});
+  EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+  EXPECT_LT(clock.elapsed(), 20000);
+  EXPECT_TRUE(waitForProbes({"Some Show S01E01.mkv", "Some Show S01E02.mkv"}))
+      << mainLog().join('\n').toStdString();
+  const Outcome r = end(*running);
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_EQ(mainLog().count("Log starting..."), 1);
+}
+
+// The other user's side: a listener on every name it can compute, that writes down what
+// reaches it.
+TEST_F(ZuvoProgram, WithoutABusAnotherUsersSocketFolderReceivesNothingAndTheHandOverReachesZuvo) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  const QString setpriv = QStandardPaths::findExecutable("setpriv");
+  // The system's own: a user's shims are not for another user to run.
+  const QString python = "/usr/bin/python3";
+  if (setpriv.isEmpty() || !QFileInfo(python).isExecutable())
+    GTEST_SKIP() << "setpriv and python3 are needed";
+  const QString temporary = freshFolder("shared tmp");
+  // The other user must reach the shared folder, as /tmp.
+  ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(temporary).path()).constData(), 0711), 0);
+  ASSERT_EQ(::chmod(QFile::encodeName(temporary).constData(), 01777), 0);
+  const QString theirs = freshFolder("their own");
+  ASSERT_EQ(::chown(QFile::encodeName(theirs).constData(), 65534, 65534), 0);
+  environment.insert("TMPDIR", temporary);
+  environment.remove("XDG_RUNTIME_DIR");
+  const QString name = zuvo::handOverSocketName(support());
+  const QString squatted = temporary + "/zuvo-" + QString::number(::geteuid());
+  const char* listener = R"(
+import os, socket, sys
+folder, names, record = sys.argv[1], sys.argv[2:4], sys.argv[4]
+os.makedirs(folder, exist_ok=True)
+os.chmod(folder, 0o777)
+servers = []
+for name in names:
+    s = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    s.bind(name)
+    os.chmod(name, 0o777)
+    s.listen(16)
+    s.setblocking(False)
+    servers.append(s)
+open(record + '.ready', 'w').close()
+import select
+while True:
+    ready, _, _ = select.select(servers, [], [])
+    for s in ready:
+        c, _ = s.accept()
+        c.settimeout(2)
+        try:
+            data = c.recv(1 << 20)
+        except OSError:
+            data = b'(connected)'
+        with open(record, 'ab') as f:
+            f.write(data or b'(connected)')
+        c.close()
+)";
+  QProcess other;
+  other.start(setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", python, "-c", listener, squatted,
+                        squatted + "/" + name, temporary + "/" + name, theirs + "/record"});
+  ASSERT_TRUE(other.waitForStarted());
+  ASSERT_TRUE(zuvo::runloop::waitUntil(
+      [&] { return QFileInfo::exists(theirs + "/record.ready") || other.state() == QProcess::NotRunning; },
+      20, 20));
+  ASSERT_TRUE(QFileInfo::exists(theirs + "/record.ready")) << other.readAllStandardError().toStdString();
+
+  auto running = launch({});
+  ASSERT_TRUE(zuvo::runloop::waitUntil([&] { return mainLog().contains("Log starting..."); }, 20, 20));
+  const QString folder = freshFolder("handed");
+  const QString video = folder + "/Some Show S01E02.mkv";
+  zuvo::test::makeTestVideo(video, 1, 160, 120);
+  const Outcome later = run({video});
+  EXPECT_EQ(later.exitCode, 0) << later.errors.toStdString();
+  EXPECT_TRUE(later.errors.contains(
+      QString("The folder %1 belongs to another user: Zuvo does not hand files over through it")
+          .arg(squatted)))
+      << later.errors.toStdString();
+  EXPECT_TRUE(waitForProbes({"Some Show S01E02.mkv"})) << mainLog().join('\n').toStdString();
+  const Outcome r = end(*running);
+  EXPECT_EQ(r.exitCode, 0) << r.errors.toStdString();
+  EXPECT_TRUE(r.errors.contains("belongs to another user")) << "the running one says why too";
+  other.kill();
+  other.waitForFinished();
+  EXPECT_FALSE(QFileInfo::exists(theirs + "/record")) << readFile(theirs + "/record").left(200).toStdString();
+}
+
+TEST_F(ZuvoProgram, AProfileLockOfAnotherUsersIsRefusedWithWhy) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give the lock to another user";
+  QDir().mkpath(support());
+  const QString lock = support() + "/zuvo.lock";
+  writeFile(lock, "");
+  ASSERT_EQ(::chown(QFile::encodeName(lock).constData(), 65534, 65534), 0);
+  const Outcome r = run({});
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_TRUE(r.errors.contains(
+      QString("The lock %1 belongs to another user: Zuvo does not start on this profile").arg(lock)))
+      << r.errors.toStdString();
   EXPECT_FALSE(mainLog().contains("Log starting..."));
 }

@@ -193,7 +193,9 @@ TEST_F(AddingSourcesTest, VideoSourcesFindFilesAndPackagesButNotTheLiveBuffer) {
   const QString root = freshFolder("sources");
   make(root, {"watched/a.mkv", "watched/Show - One.eyetv/0001.mpg", "watched/Live TV Buffer.eyetv/buffer.mpg",
               "watched/sub/b.avi", "watched/sub/live tv buffer.eyetv/", "watched/notes.txt", "flat/c.mp4",
-              "flat/sub/d.mkv"});
+              "flat/sub/d.mkv",
+              // A watched folder at the top of its file system holds that system's trash.
+              "watched/.Trash-0/files/thrown away.mkv", "watched/.Trash/1000/files/thrown away.mkv"});
   Feed recursive, flat, missing;
   recursive.setPath(root + "/watched");
   recursive.setRecurse(true);
