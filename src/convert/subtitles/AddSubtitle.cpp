@@ -190,7 +190,7 @@ QByteArray endedAt(const QByteArray& srt, qint64 endMs) {
 // How long the output's picture lasts, in milliseconds; nothing when it cannot be read.
 std::optional<qint64> pictureMsOf(const QString& output) {
   Mp4File file;
-  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read)) return std::nullopt;
+  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read).failed()) return std::nullopt;
   for (const Mp4Track& track : file.tracks())
     if (track.type() == "vide" && track.durationMs() > 0) return qint64(track.durationMs());
   return std::nullopt;
@@ -198,7 +198,7 @@ std::optional<qint64> pictureMsOf(const QString& output) {
 
 int textTracksIn(const QString& output) {
   Mp4File file;
-  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read)) return 0;
+  if (file.open(QFile::encodeName(output).toStdString(), Mp4File::Mode::Read).failed()) return 0;
   int count = 0;
   for (const Mp4Track& track : file.tracks())
     if (track.type() == "text" || track.type() == "sbtl") ++count;
