@@ -11,6 +11,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QThreadPool>
+#include <cstdlib>
 
 #include "platform/FileIdentity.h"
 #include "platform/Paths.h"
@@ -215,6 +216,8 @@ QThreadPool& toldWriter() {
   static QThreadPool* pool = [] {
     auto* made = new QThreadPool;
     made->setMaxThreadCount(1);
+    // A line still being written at exit would reach a record already destroyed.
+    std::atexit([] { toldWriter().waitForDone(); });
     return made;
   }();
   return *pool;
