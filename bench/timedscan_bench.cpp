@@ -94,11 +94,14 @@ int main(int argc, char** argv) {
     // The scan has ended once the indicator is hidden; the table rebuild follows it.
     runloop::waitUntil([&] { return scanning->isHidden(); }, 600, 1);
     const qint64 ended = took.elapsed();
+    const qint64 scanStall = stalls.longest();
+    const double scanStallCpu = stalls.longestCpu();
     runloop::runFor(0.3);
-    std::printf("%s scan: %lld files in the list, over in %.2f s; longest GUI stall %lld ms (%.0f ms of it "
-                "the GUI thread's own work)\n",
-                scan == 0 ? "first" : "later", qlonglong(controller.state().files.size()), ended / 1000.0,
-                stalls.longest(), stalls.longestCpu());
+    std::printf(
+        "%s scan: %lld files in the list, over in %.2f s; longest GUI stall %lld ms (%.0f ms of it "
+        "the GUI thread's own work), %lld ms (%.0f ms) with the table rebuild after it\n",
+        scan == 0 ? "first" : "later", qlonglong(controller.state().files.size()), ended / 1000.0, scanStall,
+        scanStallCpu, stalls.longest(), stalls.longestCpu());
   }
   controller.QuitButtonPress();
   return 0;

@@ -46,8 +46,7 @@ void ConvertedSources::load() {
   }
 }
 
-const ConvertedSources::Source* ConvertedSources::find(const QString& path) const {
-  const std::optional<FileIdentity> file = fileIdentity(path, false);
+const ConvertedSources::Source* ConvertedSources::find(const std::optional<FileIdentity>& file) const {
   if (!file) return nullptr;
   const auto known = byId_.constFind({file->device, file->inode});
   if (known == byId_.constEnd()) return nullptr;
@@ -56,8 +55,12 @@ const ConvertedSources::Source* ConvertedSources::find(const QString& path) cons
 }
 
 bool ConvertedSources::contains(const QString& path, const SourceIdentity& identity) {
+  return contains(fileIdentity(path, false), identity);
+}
+
+bool ConvertedSources::contains(const std::optional<FileIdentity>& file, const SourceIdentity& identity) {
   load();
-  const Source* found = find(path);
+  const Source* found = find(file);
   return found && found->identity == identity;
 }
 

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "media/SourceIdentity.h"
+#include "platform/FileIdentity.h"
 
 namespace zuvo {
 
@@ -20,6 +21,8 @@ class ConvertedSources {
   explicit ConvertedSources(QString file = {}, std::function<void(const QString&)> trouble = {});
 
   bool contains(const QString& path, const SourceIdentity& identity);
+  // The same for the file `file` is, looked at already.
+  bool contains(const std::optional<FileIdentity>& file, const SourceIdentity& identity);
   // Remembers the source and writes the file, leaving out sources no longer there.
   void remember(const QString& path, const SourceIdentity& identity);
 
@@ -32,7 +35,7 @@ class ConvertedSources {
   void save();
   void insert(const QString& path, const Source& source);
   // The recorded source the file at `path` is, if any.
-  const Source* find(const QString& path) const;
+  const Source* find(const std::optional<FileIdentity>& file) const;
 
   QString file_;
   std::function<void(const QString&)> trouble_;

@@ -19,7 +19,8 @@ class FolderWalk {
   using Step = SourceScanner::FolderStep;
   // Runs on the walk's thread: hands each step to the sink, and ends early once `stopping`
   // answers true.
-  using Body = std::function<void(const SourceScanner::StepSink& sink, const std::function<bool()>& stopping)>;
+  using Body =
+      std::function<void(const SourceScanner::StepSink& sink, const std::function<bool()>& stopping)>;
 
   // `wake` runs on the thread of `context`, which must outlive the walk.
   FolderWalk(Body body, QObject* context, std::function<void()> wake);
