@@ -210,11 +210,15 @@ void SourceScanner::checksources(bool timed, std::function<void()> done) {
 }
 
 void SourceScanner::drainScanSoon() {
-  if (std::exchange(drainPending_, true)) return;
-  QTimer::singleShot(0, context_.get(), [this] {
-    drainPending_ = false;
-    drainScan();
-  });
+  // A timer, not a posted call: posted calls run back to back before any timer of the
+  // window's, so two slices would hold it as one.
+  if (!drainTimer_) {
+    drainTimer_ = new QTimer(context_.get());
+    drainTimer_->setSingleShot(true);
+    drainTimer_->setInterval(0);
+    QObject::connect(drainTimer_, &QTimer::timeout, [this] { drainScan(); });
+  }
+  if (!drainTimer_->isActive()) drainTimer_->start();
 }
 
 void SourceScanner::drainScan() {

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSet>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -145,7 +146,7 @@ class SourceScanner {
   std::unique_ptr<QObject> context_;  // where the record's troubles and the scan's steps arrive
   std::unique_ptr<FolderWalk> scan_;  // the timed scan under way; stopped before context_ goes
   std::function<void()> scanDone_;
-  bool drainPending_ = false;
+  QTimer* drainTimer_ = nullptr;  // a child of context_
   bool draining_ = false;
 };
 
