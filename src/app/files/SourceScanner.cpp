@@ -52,7 +52,15 @@ SourceScanner::SourceScanner(ControllerState& state, Notices& notices, const Con
   });
 }
 
-SourceScanner::~SourceScanner() { placedoutputs::setTroubleHandler({}); }
+SourceScanner::~SourceScanner() {
+  placedoutputs::setTroubleHandler({});
+  // A write under way may still tell of a trouble, through context_.
+  if (converted_) converted_->waitForWrites();
+}
+
+void SourceScanner::waitForRecords() {
+  if (converted_) converted_->waitForWrites();
+}
 
 void SourceScanner::recordTrouble(const QString& text) {
   state_.userLog->report(QStringLiteral("[RED]") + text, 3);
@@ -86,7 +94,11 @@ ConvertedSources& SourceScanner::converted() {
     converted_ = std::make_unique<ConvertedSources>(
         state_.supportFolder.isEmpty() ? QString()
                                        : state_.supportFolder + u'/' + QLatin1String(kConvertedSourcesFile),
-        [this](const QString& text) { recordTrouble(text); });
+        // Told on the record's own thread; the user is told on this one.
+        [context = context_.get(), this](const QString& text) {
+          QMetaObject::invokeMethod(
+              context, [this, text] { recordTrouble(text); }, Qt::QueuedConnection);
+        });
   return *converted_;
 }
 

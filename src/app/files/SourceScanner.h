@@ -100,6 +100,9 @@ class SourceScanner {
   // while it stays as it was when it was taken.
   void sourceConverted(const MediaFile& media);
 
+  // Returns once the record of converted sources is written.
+  void waitForRecords();
+
   // The time the settling is judged by (tests set their own).
   void setClock(std::function<QDateTime()> now) { now_ = std::move(now); }
 

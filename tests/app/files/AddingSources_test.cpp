@@ -360,6 +360,7 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
 
     // The next run of the program remembers it too.
     state.files.clear();
+    scanner->waitForRecords();  // as the end of the run waits for them
     SourceScanner restarted(state, *notices, hooks, *lists);
     restarted.setClock([this] { return clock; });
     timedScan(restarted);
@@ -397,7 +398,8 @@ TEST_F(TimedScanTest, ARecordThatCannotBeWrittenIsToldToTheUserOnce) {
 
   const QString placed = "Zuvo cannot remember the files it placed: ";
   const QString converted = "Zuvo cannot remember the sources it converted: ";
-  ASSERT_TRUE(runloop::waitUntil([&] { return !userLog().filter(placed).isEmpty(); }, 10, 10));
+  ASSERT_TRUE(runloop::waitUntil(
+      [&] { return !userLog().filter(placed).isEmpty() && !userLog().filter(converted).isEmpty(); }, 10, 10));
   QCoreApplication::processEvents();
   EXPECT_EQ(userLog().filter(placed).size(), 1) << userLog().join('\n').toStdString();
   EXPECT_EQ(userLog().filter(converted).size(), 1) << userLog().join('\n').toStdString();
