@@ -456,6 +456,28 @@ TEST_F(TimedScanTest, AQuitStopsTheScanAndNothingIsAddedAfterIt) {
   EXPECT_EQ(state.files.size(), 10);
 }
 
+TEST_F(TimedScanTest, AQuitBetweenTheSlicesOfAScanEndsItAtOnce) {
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) settledFile(QString("Clip %1.mkv").arg(i));
+  // The quit comes from the window (a click, a signal) between two slices of the adding.
+  qsizetype atQuit = -1;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (atQuit < 0 && !state.files.isEmpty()) {
+      atQuit = state.files.size();
+      state.quitting = true;
+    }
+  });
+  user.start(0);
+  scanner->checksources(true);
+  ASSERT_TRUE(runloop::waitUntil([&] { return atQuit >= 0; }, 30, 1));
+  EXPECT_TRUE(runloop::waitUntil([&] { return !scanner->scanning(); }, 1, 1)) << "the scan goes on";
+  runloop::runFor(0.2);
+  EXPECT_LT(atQuit, kFiles);
+  EXPECT_EQ(state.files.size(), atQuit) << "added after the quit";
+  EXPECT_FALSE(statusTexts.contains("Video Sources Checked"));
+}
+
 TEST_F(TimedScanTest, ScansOfManyKnownFilesAnnounceNothingAndDoNotHoldTheTimer) {
   constexpr int kFiles = 3000;
   for (int i = 0; i < kFiles; ++i) settledFile(QString("Clip %1.mkv").arg(i));
