@@ -82,9 +82,9 @@ class SourceScanner {
   bool scanning() const { return scan_ != nullptr; }
   // Scans one folder of a source, `depth` levels down from the source.
   void checksubdirectory(const QString& folder, int depth, bool drop, bool timed);
-  // The same walk with nothing but the file system touched, so that it can run on any
-  // thread: what it meets goes to `sink`, for `take` on the GUI thread. It ends early once
-  // `stopping` answers true.
+  // The same walk with nothing but the file system and the record of placed outputs
+  // touched, so that it can run on any thread: what it meets goes to `sink`, for `take` on the GUI thread. It
+  // ends early once `stopping` answers true.
   static void walkFolder(const QString& folder, int depth, FolderIds& followed, const StepSink& sink,
                          const std::function<bool()>& stopping, Look look = Look::Dropped);
   // The walk of every video source, as walkFolder.
