@@ -17,10 +17,12 @@ TimedActivities::TimedActivities(ControllerState& state, const ControllerHooks& 
     : state_(state), hooks_(hooks), runner_(runner), scanner_(scanner), lists_(lists) {}
 
 void TimedActivities::timedScan() {
-  scanner_.checksources(true);
-  if (state_.quitting) return;
-  lists_.makefilestable();
-  ControllerHooks::call(hooks_.reloadFilesTable);
+  // The scan goes on after the tick; the rebuild follows it.
+  scanner_.checksources(true, [this] {
+    if (state_.quitting) return;
+    lists_.makefilestable();
+    ControllerHooks::call(hooks_.reloadFilesTable);
+  });
 }
 
 void TimedActivities::timedactivities() {

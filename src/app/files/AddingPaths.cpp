@@ -5,12 +5,10 @@
 #include <QTimer>
 #include <QXmlStreamReader>
 #include <QtDebug>
-#include <atomic>
-#include <mutex>
 #include <optional>
-#include <thread>
 
 #include "app/files/FileLists.h"
+#include "app/files/FolderWalk.h"
 #include "app/files/IncomingPaths.h"
 #include "app/files/SourceScanner.h"
 #include "app/shared/ControllerHooks.h"
@@ -38,66 +36,6 @@ QString elementText(const QString& escaped) {
 }
 
 }  // namespace
-
-// A folder walk on a thread of its own. Its steps wait here for the GUI thread, which is
-// woken when steps come after it found none.
-class AddingPaths::FolderWalk {
- public:
-  using Step = SourceScanner::FolderStep;
-  FolderWalk(const QString& folder, int depth, QObject* context, std::function<void()> wake)
-      : context_(context), wake_(std::move(wake)) {
-    thread_ = std::thread([this, folder, depth] {
-      SourceScanner::FolderIds followed;
-      SourceScanner::walkFolder(
-          folder, depth, followed, [this](Step&& step) { push(std::move(step)); },
-          [this] { return cancel_.load(); });
-      {
-        const std::lock_guard<std::mutex> guard(lock_);
-        done_ = true;
-      }
-      QMetaObject::invokeMethod(context_, wake_, Qt::QueuedConnection);
-    });
-  }
-  ~FolderWalk() {
-    cancel_ = true;
-    thread_.join();
-  }
-  FolderWalk(const FolderWalk&) = delete;
-  FolderWalk& operator=(const FolderWalk&) = delete;
-
-  // The next step; none when none is ready, and then `finished` once the walk has ended.
-  std::optional<Step> next(bool& finished) {
-    const std::lock_guard<std::mutex> guard(lock_);
-    if (steps_.empty()) {
-      finished = done_;
-      wakeSent_ = false;
-      return std::nullopt;
-    }
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    return step;
-  }
-
- private:
-  void push(Step&& step) {
-    bool wake = false;
-    {
-      const std::lock_guard<std::mutex> guard(lock_);
-      steps_.push_back(std::move(step));
-      wake = !std::exchange(wakeSent_, true);
-    }
-    if (wake) QMetaObject::invokeMethod(context_, wake_, Qt::QueuedConnection);
-  }
-
-  QObject* context_;
-  std::function<void()> wake_;
-  std::mutex lock_;
-  std::deque<Step> steps_;
-  bool done_ = false;
-  bool wakeSent_ = false;
-  std::atomic<bool> cancel_ = false;
-  std::thread thread_;
-};
 
 bool AddingPaths::refuseOtherKind(const QString& path) {
   if (incomingKind(path) != IncomingKind::Other) return false;
@@ -171,7 +109,13 @@ void AddingPaths::drain() {
     if (task.folder.isEmpty())
       task.run();
     else
-      walk_ = std::make_unique<FolderWalk>(task.folder, task.depth, &context_, [this] { drainSoon(); });
+      walk_ = std::make_unique<FolderWalk>(
+          [folder = task.folder, depth = task.depth](const SourceScanner::StepSink& sink,
+                                                     const std::function<bool()>& stopping) {
+            SourceScanner::FolderIds followed;
+            SourceScanner::walkFolder(folder, depth, followed, sink, stopping);
+          },
+          &context_, [this] { drainSoon(); });
   }
   if (t_.quitting) {
     tasks_.clear();

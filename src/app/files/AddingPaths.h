@@ -22,6 +22,7 @@
 namespace zuvo {
 
 class FileLists;
+class FolderWalk;
 class SourceScanner;
 
 class AddingPaths {
@@ -78,7 +79,6 @@ class AddingPaths {
   void RefreshFilesTableButtonPress();
 
  private:
-  class FolderWalk;
   // One path's turn: `run` on the GUI thread, or, with a folder, its walk.
   struct Task {
     std::function<void()> run;

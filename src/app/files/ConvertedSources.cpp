@@ -19,7 +19,13 @@ const QString kInode = QStringLiteral("inode");
 }  // namespace
 
 ConvertedSources::ConvertedSources(QString file, std::function<void(const QString&)> trouble)
-    : file_(std::move(file)), trouble_(std::move(trouble)) {}
+    : file_(std::move(file)), trouble_(std::move(trouble)) {
+  writer_.setMaxThreadCount(1);
+}
+
+ConvertedSources::~ConvertedSources() { waitForWrites(); }
+
+void ConvertedSources::waitForWrites() { writer_.waitForDone(); }
 
 void ConvertedSources::insert(const QString& path, const Source& source) {
   if (const auto old = sources_.constFind(path); old != sources_.constEnd() && byId_.value(old->id) == path)
@@ -46,8 +52,7 @@ void ConvertedSources::load() {
   }
 }
 
-const ConvertedSources::Source* ConvertedSources::find(const QString& path) const {
-  const std::optional<FileIdentity> file = fileIdentity(path, false);
+const ConvertedSources::Source* ConvertedSources::find(const std::optional<FileIdentity>& file) const {
   if (!file) return nullptr;
   const auto known = byId_.constFind({file->device, file->inode});
   if (known == byId_.constEnd()) return nullptr;
@@ -56,8 +61,12 @@ const ConvertedSources::Source* ConvertedSources::find(const QString& path) cons
 }
 
 bool ConvertedSources::contains(const QString& path, const SourceIdentity& identity) {
+  return contains(fileIdentity(path, false), identity);
+}
+
+bool ConvertedSources::contains(const std::optional<FileIdentity>& file, const SourceIdentity& identity) {
   load();
-  const Source* found = find(path);
+  const Source* found = find(file);
   return found && found->identity == identity;
 }
 
@@ -71,26 +80,27 @@ void ConvertedSources::remember(const QString& path, const SourceIdentity& ident
 
 void ConvertedSources::save() {
   if (file_.isEmpty()) return;
-  QJsonArray sources;
-  for (auto it = sources_.begin(); it != sources_.end();) {
-    if (!QFileInfo::exists(it.key())) {
-      if (byId_.value(it->id) == it.key()) byId_.remove(it->id);
-      it = sources_.erase(it);
-      continue;
-    }
-    sources.append(QJsonObject{{kPath, it.key()},
-                               {kSize, it->identity.size},
-                               {kModified, it->identity.modified.toMSecsSinceEpoch()},
-                               {kDevice, qint64(it->id.first)},
-                               {kInode, qint64(it->id.second)}});
-    ++it;
+  // The whole file is rewritten, after a look at every source: not on the GUI thread.
+  const int generation = ++generation_;
+  writer_.start([this, sources = sources_, generation] { write(sources, generation); });
+}
+
+void ConvertedSources::write(const QHash<QString, Source>& sources, int generation) {
+  if (generation != generation_) return;  // the later write holds this one's sources too
+  QJsonArray kept;
+  for (auto it = sources.cbegin(); it != sources.cend(); ++it) {
+    if (!QFileInfo::exists(it.key())) continue;
+    kept.append(QJsonObject{{kPath, it.key()},
+                            {kSize, it->identity.size},
+                            {kModified, it->identity.modified.toMSecsSinceEpoch()},
+                            {kDevice, qint64(it->id.first)},
+                            {kInode, qint64(it->id.second)}});
   }
   QSaveFile file(file_);
   if (file.open(QIODevice::WriteOnly) &&
-      file.write(QJsonDocument(sources).toJson(QJsonDocument::Compact)) >= 0 && file.commit())
+      file.write(QJsonDocument(kept).toJson(QJsonDocument::Compact)) >= 0 && file.commit())
     return;
-  if (troubleTold_ || !trouble_) return;
-  troubleTold_ = true;
+  if (!trouble_ || troubleTold_.exchange(true)) return;
   trouble_(
       QStringLiteral("Zuvo cannot remember the sources it converted: %1 cannot be written (%2). They may "
                      "be converted again after a restart.")

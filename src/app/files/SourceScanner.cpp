@@ -4,13 +4,15 @@
 #include <sys/stat.h>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include "app/files/FileLists.h"
+#include "app/files/FolderWalk.h"
 #include "app/files/IncomingPaths.h"
-#include "app/shared/Feed.h"
 #include "app/shared/FolderEntries.h"
 #include "app/shared/Localized.h"
 #include "media/FileTypes.h"
@@ -50,7 +52,15 @@ SourceScanner::SourceScanner(ControllerState& state, Notices& notices, const Con
   });
 }
 
-SourceScanner::~SourceScanner() { placedoutputs::setTroubleHandler({}); }
+SourceScanner::~SourceScanner() {
+  placedoutputs::setTroubleHandler({});
+  // A write under way may still tell of a trouble, through context_.
+  if (converted_) converted_->waitForWrites();
+}
+
+void SourceScanner::waitForRecords() {
+  if (converted_) converted_->waitForWrites();
+}
 
 void SourceScanner::recordTrouble(const QString& text) {
   state_.userLog->report(QStringLiteral("[RED]") + text, 3);
@@ -84,7 +94,11 @@ ConvertedSources& SourceScanner::converted() {
     converted_ = std::make_unique<ConvertedSources>(
         state_.supportFolder.isEmpty() ? QString()
                                        : state_.supportFolder + u'/' + QLatin1String(kConvertedSourcesFile),
-        [this](const QString& text) { recordTrouble(text); });
+        // Told on the record's own thread; the user is told on this one.
+        [context = context_.get(), this](const QString& text) {
+          QMetaObject::invokeMethod(
+              context, [this, text] { recordTrouble(text); }, Qt::QueuedConnection);
+        });
   return *converted_;
 }
 
@@ -92,11 +106,6 @@ void SourceScanner::tell(const QString& text, bool timed) {
   // Timed work runs with nobody at the screen: an alert that waited for a click would
   // hold the timer, and the queue with it.
   ControllerHooks::call(timed && hooks_.showNotice ? hooks_.showNotice : hooks_.showAlert, text);
-}
-
-void SourceScanner::tellUnreadableVideos(const QString& folder, bool timed) {
-  for (const QString& path : unreadableEntries(folder))
-    if (IsVideoFile(path)) lists_.refuseUnreadableName(path, true, timed);
 }
 
 bool SourceScanner::followOnce(const QString& folder, FolderIds& followed) {
@@ -121,25 +130,38 @@ bool SourceScanner::settled(const QString& path, const SourceIdentity& identity)
   return sighting.since.secsTo(now) >= kSettleScanGap || identity.modified.secsTo(now) >= kSettleSeconds;
 }
 
-bool SourceScanner::placedByUs(const QString& path) {
-  const QFileInfo file(path);
-  if (!file.isFile() || !placedoutputs::isPlaced(path, file.size(), file.lastModified())) return false;
+void SourceScanner::tellPlacedByUs(const QString& path) {
   const QString skipped =
       QStringLiteral("File %1 was made by Zuvo, it is not taken as a new source").arg(path);
   state_.mainLog->report(skipped, 5);
   if (placedoutputs::firstTimeTold(path)) state_.userLog->report(skipped, 3);
-  return true;
 }
 
-void SourceScanner::found(const QString& path, bool drop, bool timed, bool announce) {
+SourceScanner::FolderStep SourceScanner::foundStep(const QString& path, bool announce, Look look) {
+  FolderStep step{FolderStep::Found, path};
+  step.announce = announce;
+  if (look == Look::Dropped) return step;
+  const QFileInfo file(path);
+  step.placed = file.isFile() && placedoutputs::isPlaced(path, file.size(), file.lastModified());
+  if (look == Look::Timed && !step.placed) {
+    step.identity = sourceIdentity(path);
+    if (step.identity) step.file = fileIdentity(path, false);
+  }
+  return step;
+}
+
+void SourceScanner::found(const FolderStep& step, bool drop, bool timed) {
   const Reporter& log = state_.mainLog;
+  const QString& path = step.text;
   // A watched folder may be where the outputs go: converting one would make the next.
-  if (!drop && placedByUs(path)) return;
-  std::optional<SourceIdentity> identity;
+  if (!drop && step.placed) {
+    tellPlacedByUs(path);
+    return;
+  }
+  const std::optional<SourceIdentity>& identity = step.identity;
   if (timed) {
-    identity = sourceIdentity(path);
     if (!identity) return;
-    if (converted().contains(path, *identity)) {
+    if (converted().contains(step.file, *identity)) {
       log->report(QStringLiteral("File %1 was converted before and has not changed since").arg(path), 5);
       return;
     }
@@ -149,7 +171,7 @@ void SourceScanner::found(const QString& path, bool drop, bool timed, bool annou
     }
   }
   const bool known = lists_.holds(path);
-  if (announce) {
+  if (step.announce) {
     // Only new sources are announced: a scan that meets thousands it knows stays quick.
     if (!known) {
       log->report(QStringLiteral("Adding file %1").arg(path), 3);
@@ -173,62 +195,131 @@ void SourceScanner::sourceConverted(const MediaFile& media) {
   if (identity) converted().remember(path, *identity);
 }
 
-void SourceScanner::checksources(bool timed) {
+void SourceScanner::checksources(bool timed, std::function<void()> done) {
   const Reporter& log = state_.mainLog;
+  if (timed && scan_) {
+    log->report(QStringLiteral("A timed scan of the video sources is under way, it covers this one"), 5);
+    return;
+  }
   log->report(QStringLiteral("[BLUE]Checking Video Sources"), 4);
   ControllerHooks::call(hooks_.showLookUpProgress, true);
   log->report(QStringLiteral("Loading Feeds Table"), 4);
   const QList<Feed> sources = loadVideoSources(log);
-  FolderIds followed;
+  if (!timed) {
+    walkSources(
+        sources, Look::Watched, [this](FolderStep&& step) { take(step, false, false); },
+        [this] { return stopping(); });
+    if (!stopping()) scanEnded(false, done);
+    return;
+  }
   seenNow_.clear();
+  scanDone_ = std::move(done);
+  scan_ = std::make_unique<FolderWalk>(
+      [sources](const StepSink& sink, const std::function<bool()>& stopping) {
+        walkSources(sources, Look::Timed, sink, stopping);
+      },
+      context_.get(), [this] { drainScanSoon(); });
+}
 
+void SourceScanner::drainScanSoon() {
+  // A timer, not a posted call: posted calls run back to back before any timer of the
+  // window's, so two slices would hold it as one.
+  if (!drainTimer_) {
+    drainTimer_ = new QTimer(context_.get());
+    drainTimer_->setSingleShot(true);
+    drainTimer_->setInterval(0);
+    QObject::connect(drainTimer_, &QTimer::timeout, [this] { drainScan(); });
+  }
+  if (!drainTimer_->isActive()) drainTimer_->start();
+}
+
+void SourceScanner::drainScan() {
+  // A step that runs the event loop: the slice goes on once it returns.
+  if (!scan_ || draining_) return;
+  draining_ = true;
+  const qsizetype before = state_.files.size();
+  QElapsedTimer slice;
+  slice.start();
+  bool more = false;
+  bool ended = false;
+  while (!stopping()) {
+    if (slice.elapsed() >= kScanSliceMs) {
+      more = true;
+      break;
+    }
+    bool finished = false;
+    const std::optional<FolderStep> step = scan_->next(finished);
+    if (!step) {
+      ended = finished;  // otherwise the walk wakes this again when it has more
+      break;
+    }
+    take(*step, false, true);
+  }
+  // What came in so far shows at once.
+  if (state_.files.size() != before) ControllerHooks::call(hooks_.reloadFilesTable);
+  draining_ = false;
+  if (stopping()) {
+    scan_.reset();
+    scanDone_ = {};
+  } else if (ended) {
+    scan_.reset();
+    scanEnded(true, std::exchange(scanDone_, {}));
+  } else if (more) {
+    drainScanSoon();
+  }
+}
+
+void SourceScanner::scanEnded(bool timed, const std::function<void()>& done) {
+  if (timed) seen_ = std::exchange(seenNow_, {});
+  ControllerHooks::call(hooks_.showLookUpProgress, false);
+  // The one redraw wait of the scan.
+  notices_.GeneralMessage(QStringLiteral("Zuvo Information"), localizedString("Video Sources Checked"),
+                          kInformationNotice);
+  if (done && !stopping()) done();
+}
+
+void SourceScanner::walkSources(const QList<Feed>& sources, Look look, const StepSink& sink,
+                                const std::function<bool()>& stopping) {
+  FolderIds followed;
   for (const Feed& source : sources) {
     if (stopping()) return;
     const QString path = normalisedPath(source.path());
     if (!QFileInfo::exists(path)) {
-      tell(QStringLiteral("Video Source %1 is missing, please check video sources in Preferences.").arg(path),
-           timed);
+      sink({FolderStep::Missing, path});
       continue;
     }
     if (!followOnce(path, followed)) continue;
-    log->report(QStringLiteral("Checking directory %1").arg(path), 5);
-    notices_.showStatus(QStringLiteral("%1%2").arg(localizedString("Checking Directory "), path));
-    tellUnreadableVideos(path, timed);
+    sink({FolderStep::Source, path});
+    for (const QString& unreadable : unreadableEntries(path))
+      if (IsVideoFile(unreadable)) sink({FolderStep::Unreadable, unreadable});
     for (const QString& entryPath : folderEntries(path)) {
       if (stopping()) return;
       const QFileInfo entry(entryPath);
       const bool isFound = (entry.isFile() && IsVideoFile(entryPath)) ||
                            (isEyeTVPackage(entry) && entry.fileName().toLower() != kLiveBuffer.toLower());
       if (isFound)
-        found(entryPath, false, timed, true);
+        sink(foundStep(entryPath, true, look));
       else if (entry.isDir() && source.recurse() && !isTrashFolder(entry))
-        scanFolder(entryPath, 1, false, timed, followed);
+        walkFolder(entryPath, 1, followed, sink, stopping, look);
     }
   }
-  if (timed) seen_ = std::exchange(seenNow_, {});
-
-  ControllerHooks::call(hooks_.showLookUpProgress, false);
-  // The one redraw wait of the scan.
-  notices_.GeneralMessage(QStringLiteral("Zuvo Information"), localizedString("Video Sources Checked"),
-                          kInformationNotice);
 }
 
 void SourceScanner::checksubdirectory(const QString& folder, int depth, bool drop, bool timed) {
   FolderIds followed;
-  scanFolder(folder, depth, drop, timed, followed);
+  walkFolder(
+      folder, depth, followed, [&](FolderStep&& step) { take(step, drop, timed); },
+      [this] { return stopping(); },
+      drop    ? Look::Dropped
+      : timed ? Look::Timed
+              : Look::Watched);
   walkEnded();
 }
 
 void SourceScanner::walkEnded() { notices_.showStatus(QString()); }
 
-void SourceScanner::scanFolder(const QString& folder, int depth, bool drop, bool timed, FolderIds& followed) {
-  walkFolder(
-      folder, depth, followed, [&](FolderStep&& step) { take(step, drop, timed); },
-      [this] { return stopping(); });
-}
-
 void SourceScanner::walkFolder(const QString& folder, int depth, FolderIds& followed, const StepSink& sink,
-                               const std::function<bool()>& stopping) {
+                               const std::function<bool()>& stopping, Look look) {
   const QString last = QFileInfo(folder).fileName();
   if (last.toLower() == QLatin1String("video_ts")) {
     sink({FolderStep::VideoTS, folder});
@@ -253,12 +344,12 @@ void SourceScanner::walkFolder(const QString& folder, int depth, FolderIds& foll
     const QFileInfo entry(entryPath);
     if ((entry.isFile() && IsVideoFile(entryPath)) ||
         (isEyeTVPackage(entry) && entry.fileName() != kLiveBuffer)) {
-      sink({FolderStep::Found, entryPath});
+      sink(foundStep(entryPath, false, look));
     } else if (isTrashFolder(entry)) {
       sink({FolderStep::Log, QStringLiteral("Folder %1 is a trash folder, not listed").arg(entryPath), 5});
     } else if (entry.isDir()) {
       sink({FolderStep::Checking, entryPath});
-      walkFolder(entryPath, depth + 1, followed, sink, stopping);
+      walkFolder(entryPath, depth + 1, followed, sink, stopping, look);
     }
   }
 }
@@ -281,7 +372,16 @@ void SourceScanner::take(const FolderStep& step, bool drop, bool timed) {
       lists_.refuseUnreadableName(step.text, true, timed);
       break;
     case FolderStep::Found:
-      found(step.text, drop, timed, false);
+      found(step, drop, timed);
+      break;
+    case FolderStep::Missing:
+      tell(QStringLiteral("Video Source %1 is missing, please check video sources in Preferences.")
+               .arg(step.text),
+           timed);
+      break;
+    case FolderStep::Source:
+      state_.mainLog->report(QStringLiteral("Checking directory %1").arg(step.text), 5);
+      notices_.showStatus(QStringLiteral("%1%2").arg(localizedString("Checking Directory "), step.text));
       break;
   }
 }

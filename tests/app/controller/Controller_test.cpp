@@ -640,7 +640,13 @@ TEST_F(ControllerTest, AlertsOfTimedScansGatherInOneWindowThatHoldsNothing) {
   first.setPath(root + "/gone-1");
   second.setPath(root + "/gone-2");
   storeVideoSources({first, second});
-  for (int scan = 0; scan < 3; ++scan) controller->timedactivities();
+  // Each tick's scan goes on after the tick, to its end.
+  const auto scansEnded = [this] { return userLog().count("Video Sources Checked"); };
+  const qsizetype before = scansEnded();
+  for (int scan = 0; scan < 3; ++scan) {
+    controller->timedactivities();
+    ASSERT_TRUE(runloop::waitUntil([&] { return scansEnded() == before + scan + 1; }, 30, 1));
+  }
 
   // The scans returned without anyone at the screen; one window says what they met.
   EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
@@ -656,6 +662,7 @@ TEST_F(ControllerTest, AlertsOfTimedScansGatherInOneWindowThatHoldsNothing) {
   shown[0]->button(QMessageBox::Ok)->click();
   QApplication::processEvents();
   controller->timedactivities();
+  ASSERT_TRUE(runloop::waitUntil([&] { return scansEnded() == before + 4; }, 30, 1));
   int visible = 0;
   for (QWidget* window : QApplication::topLevelWidgets())
     if (auto* box = qobject_cast<QMessageBox*>(window); box && box->isVisible()) ++visible;

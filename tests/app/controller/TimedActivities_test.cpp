@@ -17,6 +17,7 @@
 #include "platform/MadeFiles.h"
 #include "platform/Paths.h"
 #include "platform/PlacedOutputs.h"
+#include "platform/RunLoop.h"
 
 using namespace zuvo;
 using namespace zuvo::test;
@@ -68,6 +69,16 @@ class TimedActivitiesTest : public ::testing::Test, public ControllerFixture {
     storeVideoSources({source});
   }
 
+  // A tick, and the timed scan it began (which goes on after it) to its end.
+  void tickToItsEnd() {
+    tick->timedactivities();
+    ASSERT_TRUE(runloop::waitUntil([&] { return !scanner->scanning(); }, 30, 1));
+  }
+  static void scanToItsEnd(SourceScanner& scanning) {
+    scanning.checksources(true);
+    ASSERT_TRUE(runloop::waitUntil([&] { return !scanning.scanning(); }, 30, 1));
+  }
+
   QString cache;
   QDateTime clock = kNow;
   std::unique_ptr<TimedActivities> tick;
@@ -84,7 +95,7 @@ TEST_F(TimedActivitiesTest, TheHourScanRunsOnEveryTickOfItsMinuteAndAddsEachFile
   Defaults::standard().setInteger(4, "CacheDuration");
   for (int second = -10; second <= 60; second += 10) {
     clock = kNow.addSecs(second);
-    tick->timedactivities();
+    tickToItsEnd();
   }
   EXPECT_EQ(mainLog().filter("Current time matches automatic time set in preferences").size(), 6);
   // Taken once two scans ten seconds apart have seen it unchanged, and announced then only.
@@ -330,7 +341,7 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
     const qsizetype scansBefore = mainLog().filter("[BLUE]Doing Timed Scan of Video Sources at").size();
     for (int second = 0; second < 4 * 60; second += 10) {
       clock = clock.addSecs(10);
-      tick->timedactivities();
+      tickToItsEnd();
       lists->makefilestable();
       runConversions();
     }
@@ -355,8 +366,9 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
 
     // The next run of the program knows it too, and says nothing more.
     state.queue.clear();
+    scanner->waitForRecords();  // as the end of the run waits for them
     SourceScanner restarted(state, *notices, hooks, *lists);
-    restarted.checksources(true);
+    scanToItsEnd(restarted);
     EXPECT_TRUE(state.files.isEmpty());
     EXPECT_EQ(userLog().count(told), 1);
     EXPECT_TRUE(QFileInfo(state.supportFolder + "/" + placedoutputs::kRecordName).isFile());
@@ -368,7 +380,7 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
       file.write("edited");
     }
     age(output, 3600);
-    restarted.checksources(true);
+    scanToItsEnd(restarted);
     EXPECT_EQ(state.files.size(), 1);
     state.files.clear();
     storeVideoSources({});

@@ -40,6 +40,12 @@ class AddingSourcesTest : public ::testing::Test, public ControllerFixture {
       }
     }
   }
+  // A timed scan, which goes on after the call, to its end.
+  void timedScan(SourceScanner& scanning) {
+    scanning.checksources(true);
+    ASSERT_TRUE(runloop::waitUntil([&] { return !scanning.scanning(); }, 30, 1));
+  }
+  void timedScan() { timedScan(*scanner); }
   QStringList filesPaths(const QString& root) const {
     QStringList out;
     for (const MediaFilePtr& m : state.files) out << QString(m->fullpath()).remove(root + "/");
@@ -206,7 +212,7 @@ TEST_F(AddingSourcesTest, VideoSourcesFindFilesAndPackagesButNotTheLiveBuffer) {
   Defaults::standard().setBool(true, "AutomaticallyConvertFiles");
   // A minute on: every file has settled.
   scanner->setClock([] { return QDateTime::currentDateTime().addSecs(60); });
-  scanner->checksources(true);
+  timedScan();
   EXPECT_EQ(filesPaths(root), QStringList({"watched/Live TV Buffer.eyetv/buffer.mpg",
                                            "watched/Show - One.eyetv", "watched/a.mkv", "watched/sub/b.avi",
                                            "watched/sub/live tv buffer.eyetv", "flat/c.mp4"}));
@@ -295,7 +301,7 @@ TEST_F(TimedScanTest, ARecordingStillBeingWrittenIsTakenOnlyOnceItHasSettled) {
   // The recorder writes on between scans, ten seconds apart.
   for (int scan = 0; scan < 5; ++scan) {
     setModified(growing, clock);
-    scanner->checksources(true);
+    timedScan();
     EXPECT_EQ(filesPaths(watched), QStringList{"Finished S01E02.mkv"}) << "scan " << scan;
     clock = clock.addSecs(10);
     append(growing, "more");
@@ -306,10 +312,10 @@ TEST_F(TimedScanTest, ARecordingStillBeingWrittenIsTakenOnlyOnceItHasSettled) {
 
   // Once the recorder has stopped, the next scan that finds it unchanged takes it.
   setModified(growing, clock.addSecs(-10));
-  scanner->checksources(true);
+  timedScan();
   EXPECT_EQ(filesPaths(watched), QStringList{"Finished S01E02.mkv"}) << "seen once as it now is";
   clock = clock.addSecs(10);
-  scanner->checksources(true);
+  timedScan();
   EXPECT_EQ(filesPaths(watched), QStringList({"Finished S01E02.mkv", "Recording S01E01.mkv"}));
   EXPECT_EQ(probedAutoprocess, QList<bool>({true, true}));
   EXPECT_EQ(probed.value(0), old);
@@ -317,8 +323,8 @@ TEST_F(TimedScanTest, ARecordingStillBeingWrittenIsTakenOnlyOnceItHasSettled) {
   // Two scans in the same tick (the hour's and the minutes') are not two sightings.
   const QString fresh = writeFile(watched + "/Fresh S01E03.mkv", "new");
   setModified(fresh, clock);
-  scanner->checksources(true);
-  scanner->checksources(true);
+  timedScan();
+  timedScan();
   EXPECT_EQ(state.files.size(), 2);
 }
 
@@ -343,20 +349,21 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
     state.queue.clear();
     converts = 0;
     const QString source = settledFile(QString("%1 S01E01.mkv").arg(c.name));
-    scanner->checksources(true);
+    timedScan();
     ASSERT_EQ(filesPaths(watched), QStringList{QFileInfo(source).fileName()});
     convertFirst();
     ASSERT_EQ(state.queue.first()->state(), MediaState::Ended);
 
     c.change(source);
-    for (int scan = 0; scan < 3; ++scan) scanner->checksources(true);
+    for (int scan = 0; scan < 3; ++scan) timedScan();
     EXPECT_EQ(state.files.size(), c.takenAgain ? 1 : 0);
 
     // The next run of the program remembers it too.
     state.files.clear();
+    scanner->waitForRecords();  // as the end of the run waits for them
     SourceScanner restarted(state, *notices, hooks, *lists);
     restarted.setClock([this] { return clock; });
-    restarted.checksources(true);
+    timedScan(restarted);
     EXPECT_EQ(state.files.size(), c.takenAgain ? 1 : 0);
     QFile::remove(source);
   }
@@ -380,18 +387,19 @@ TEST_F(TimedScanTest, ARecordThatCannotBeWrittenIsToldToTheUserOnce) {
   });
   converter.join();
   settledFile("Some Show S01E01.mkv");
-  scanner->checksources(true);
+  timedScan();
   convertFirst();
   state.files.clear();
   state.queue.clear();
   converts = 0;
   settledFile("Some Show S01E02.mkv");
-  scanner->checksources(true);
+  timedScan();
   convertFirst();
 
   const QString placed = "Zuvo cannot remember the files it placed: ";
   const QString converted = "Zuvo cannot remember the sources it converted: ";
-  ASSERT_TRUE(runloop::waitUntil([&] { return !userLog().filter(placed).isEmpty(); }, 10, 10));
+  ASSERT_TRUE(runloop::waitUntil(
+      [&] { return !userLog().filter(placed).isEmpty() && !userLog().filter(converted).isEmpty(); }, 10, 10));
   QCoreApplication::processEvents();
   EXPECT_EQ(userLog().filter(placed).size(), 1) << userLog().join('\n').toStdString();
   EXPECT_EQ(userLog().filter(converted).size(), 1) << userLog().join('\n').toStdString();
@@ -403,9 +411,9 @@ TEST_F(TimedScanTest, ARecordThatCannotBeWrittenIsToldToTheUserOnce) {
 
 TEST_F(TimedScanTest, AConvertedSourceTheUserBringsInByHandIsAddedAsEver) {
   const QString source = settledFile("Some Show S01E01.mkv");
-  scanner->checksources(true);
+  timedScan();
   convertFirst();
-  scanner->checksources(true);
+  timedScan();
   EXPECT_TRUE(state.files.isEmpty());
 
   adding->openFiles({source});
@@ -423,7 +431,7 @@ TEST_F(TimedScanTest, AnAlertOfATimedScanWaitsForNobodyAndTheScanGoesOn) {
   const QByteArray latin1 = QFile::encodeName(watched) + "/Caf\xe9 S01E02.mkv";
   ASSERT_EQ(::link(QFile::encodeName(good).constData(), latin1.constData()), 0);
   QDir().mkpath(watched + "/VIDEO_TS");
-  scanner->checksources(true);
+  timedScan();
   EXPECT_TRUE(alerts.isEmpty()) << alerts.join('\n').toStdString();
   ASSERT_EQ(timedNotices.size(), 2) << timedNotices.join('\n').toStdString();
   EXPECT_TRUE(timedNotices.contains("VIDEO_TS found. VOB import no longer supported."));
@@ -439,7 +447,7 @@ TEST_F(TimedScanTest, AQuitStopsTheScanAndNothingIsAddedAfterIt) {
     probed << media->fullpath();
     if (probed.size() == 10) state.quitting = true;
   });
-  scanner->checksources(true);
+  timedScan();
   EXPECT_EQ(state.files.size(), 10);
   EXPECT_NE(statusTexts.value(statusTexts.size() - 1), "Video Sources Checked");
   (void)lists->addfiletotable(watched + "/Show S01E20.mkv", true, false);
@@ -448,10 +456,43 @@ TEST_F(TimedScanTest, AQuitStopsTheScanAndNothingIsAddedAfterIt) {
   EXPECT_EQ(state.files.size(), 10);
 }
 
+TEST_F(TimedScanTest, AQuitBetweenTheSlicesOfAScanEndsItAtOnce) {
+  constexpr int kFiles = 2000;
+  for (int i = 0; i < kFiles; ++i) settledFile(QString("Clip %1.mkv").arg(i));
+  // The quit comes from the window (a click, a signal) between two slices of the adding.
+  qsizetype atQuit = -1;
+  QTimer user;
+  QObject::connect(&user, &QTimer::timeout, [&] {
+    if (atQuit < 0 && !state.files.isEmpty()) {
+      atQuit = state.files.size();
+      state.quitting = true;
+    }
+  });
+  user.start(0);
+  scanner->checksources(true);
+  ASSERT_TRUE(runloop::waitUntil([&] { return atQuit >= 0; }, 30, 1));
+  EXPECT_TRUE(runloop::waitUntil([&] { return !scanner->scanning(); }, 1, 1)) << "the scan goes on";
+  runloop::runFor(0.2);
+  EXPECT_LT(atQuit, kFiles);
+  EXPECT_EQ(state.files.size(), atQuit) << "added after the quit";
+  EXPECT_FALSE(statusTexts.contains("Video Sources Checked"));
+}
+
 TEST_F(TimedScanTest, ScansOfManyKnownFilesAnnounceNothingAndDoNotHoldTheTimer) {
   constexpr int kFiles = 3000;
   for (int i = 0; i < kFiles; ++i) settledFile(QString("Clip %1.mkv").arg(i));
+  // The scan goes on after the call, and the window answers while its files come in.
+  QList<qsizetype> atEachTurn;
+  QTimer turns;
+  QObject::connect(&turns, &QTimer::timeout, [&] { atEachTurn << state.files.size(); });
+  turns.start(0);
   scanner->checksources(true);
+  EXPECT_TRUE(state.files.isEmpty());
+  ASSERT_TRUE(runloop::waitUntil([&] { return !scanner->scanning(); }, 60, 1));
+  turns.stop();
+  EXPECT_TRUE(std::any_of(atEachTurn.cbegin(), atEachTurn.cend(), [](qsizetype added) {
+    return added > 0 && added < kFiles;
+  })) << "no turn of the event loop while the files came in";
   ASSERT_EQ(state.files.size(), kFiles);
   const int announced = userLog().filter("Found file ").size();
   EXPECT_EQ(announced, kFiles);
@@ -465,6 +506,7 @@ TEST_F(TimedScanTest, ScansOfManyKnownFilesAnnounceNothingAndDoNotHoldTheTimer) 
   Defaults::standard().setInteger(4, "CacheDuration");
   state.nextScan = QDateTime::currentDateTime().addSecs(-1);
   tick.timedactivities();
+  ASSERT_TRUE(runloop::waitUntil([&] { return !scanner->scanning(); }, 60, 1));
   Defaults::standard().removeObjectForKey("ScanVideoSourcesEveryMinutes");
   Defaults::standard().removeObjectForKey("CacheDuration");
   EXPECT_LT(took.elapsed(), 60000);
