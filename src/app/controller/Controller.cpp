@@ -130,13 +130,14 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
     if (startLookUp_) startLookUp_(item);
   };
   MainWindowShell& w = windows_;
+  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   filesTable_ = new FilesTablePresenter(
-      filesTableTouches(state_, hooks_),
+      filesTableTouches(state_, hooks_, *lists_),
       {w.FilesTableView, w.MainWindow.get(), w.DropVideoImage, w.VideoMainMenu, w.SelectTVShowMenuItem,
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
       startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
   queueRows_ = new QueueRowsPresenter(
-      state_.queue, state_.mainLog, w.Queue1TableView, w.Queue2TableView,
+      state_.queue.items(), state_.mainLog, w.Queue1TableView, w.Queue2TableView,
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
       this);
   tagEditors_ = std::make_unique<TagEditors>(
@@ -243,7 +244,6 @@ void Controller::fillHooks() {
 void Controller::makeQueueAndTimedWork() {
   fillHooks();
   busyPanel_ = std::make_unique<BCBusyPanel>(QStringLiteral("Zuvo"));
-  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   lists_->setProbeStarter(startProbe_);
   lists_->setProbeSetup(&probeSetup_);
   lists_->setDVDLookUpStarter([this](const MediaFilePtr& media, bool autoprocess) {
@@ -760,11 +760,13 @@ void Controller::restoreLists(const RestoredLists& restored) {
   }
   const QList<MediaFilePtr> noList;
   if (restored.FileTable) {
-    state_.files = mergeRestoredList(*restored.FileTable, state_.files, restored.QueueTable.value_or(noList));
+    lists_->restoreFiles(
+        mergeRestoredList(*restored.FileTable, state_.files, restored.QueueTable.value_or(noList)));
     reloadFiles();
   }
   if (restored.QueueTable) {
-    state_.queue = mergeRestoredList(*restored.QueueTable, state_.queue, restored.FileTable.value_or(noList));
+    lists_->restoreQueue(
+        mergeRestoredList(*restored.QueueTable, state_.queue, restored.FileTable.value_or(noList)));
     reloadQueue();
   }
 }
@@ -793,7 +795,7 @@ void Controller::QuitButtonPress() {
   // What is saved is the lists as they stand now, before anything is waited for: an item
   // still converting or rewriting its tags comes back queued and is done again. The
   // stopped jobs ending below change nothing saved.
-  state_.files.removeIf([](const MediaFilePtr& item) { return !item->didlookup(); });
+  lists_->dropNotLookedUp();
   if (state_.systemMinor < 7)
     writeQuitArchives();
   else

@@ -36,8 +36,9 @@ AddingPaths::Touches addingPathsTouches(ControllerState& state, const Controller
           hooks.chooseFolders};
 }
 
-FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks) {
-  return {state.files, state.mainLog, state.userLog, hooks.showAlert};
+FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks,
+                                               FileLists& lists) {
+  return {state.files, lists, state.mainLog, state.userLog, hooks.showAlert};
 }
 
 }  // namespace zuvo

@@ -13,6 +13,7 @@ namespace zuvo {
 FileLists::Touches fileListsTouches(ControllerState& state, const ControllerHooks& hooks);
 QueueRunner::Touches queueRunnerTouches(ControllerState& state, const ControllerHooks& hooks);
 AddingPaths::Touches addingPathsTouches(ControllerState& state, const ControllerHooks& hooks);
-FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks);
+FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks,
+                                               FileLists& lists);
 
 }  // namespace zuvo

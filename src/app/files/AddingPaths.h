@@ -33,8 +33,8 @@ class AddingPaths {
   struct Touches {
     const Reporter& mainLog;
     const Reporter& userLog;
-    const QList<MediaFilePtr>& files;
-    QList<MediaFilePtr>& queue;
+    const MediaList& files;
+    const MediaList& queue;
     const bool& quitting;
     const std::function<void(const QString&)>& showBusySheet;
     const std::function<void(const QString&)>& setBusyText;
