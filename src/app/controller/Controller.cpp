@@ -255,7 +255,7 @@ void Controller::makeQueueAndTimedWork() {
   runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
                                           std::move(jobs), this);
   queueRows_->watch(runner_->queueJobs());
-  scanner_ = std::make_unique<SourceScanner>(state_, *notices_, hooks_, *lists_);
+  scanner_ = std::make_unique<SourceScanner>(sourceScannerTouches(state_, hooks_), *notices_, *lists_);
   adding_ = std::make_unique<AddingPaths>(addingPathsTouches(state_, hooks_), *lists_, *scanner_);
   // Files and folders dragged from the desktop onto the files table or the drop image.
   new FileDropTarget(windows_.FilesTableView->viewport(),

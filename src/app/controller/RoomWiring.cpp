@@ -41,4 +41,9 @@ FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const Con
   return {state.files, lists, state.mainLog, state.userLog, hooks.showAlert};
 }
 
+SourceScanner::Touches sourceScannerTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {{state.mainLog, state.userLog, state.supportFolder, state.quitting},
+          {hooks.showAlert, hooks.showNotice, hooks.setBusyText, hooks.showLookUpProgress}};
+}
+
 }  // namespace zuvo

@@ -4,6 +4,7 @@
 #include "app/files/AddingPaths.h"
 #include "app/files/FileLists.h"
 #include "app/files/FilesTablePresenter.h"
+#include "app/files/SourceScanner.h"
 #include "app/queue/QueueRunner.h"
 #include "app/shared/ControllerHooks.h"
 #include "app/shared/ControllerState.h"
@@ -15,5 +16,6 @@ QueueRunner::Touches queueRunnerTouches(ControllerState& state, const Controller
 AddingPaths::Touches addingPathsTouches(ControllerState& state, const ControllerHooks& hooks);
 FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks,
                                                FileLists& lists);
+SourceScanner::Touches sourceScannerTouches(ControllerState& state, const ControllerHooks& hooks);
 
 }  // namespace zuvo

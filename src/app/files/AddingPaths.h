@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/files/SourceScanner.h"
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 

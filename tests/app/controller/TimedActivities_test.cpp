@@ -355,7 +355,7 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
 
     // The next run of the program knows it too, and says nothing more.
     state.queue.clear();
-    SourceScanner restarted(state, *notices, hooks, *lists);
+    SourceScanner restarted(sourceScannerTouches(state, hooks), *notices, *lists);
     restarted.checksources(true);
     EXPECT_TRUE(state.files.isEmpty());
     EXPECT_EQ(userLog().count(told), 1);

@@ -354,7 +354,7 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
 
     // The next run of the program remembers it too.
     state.files.clear();
-    SourceScanner restarted(state, *notices, hooks, *lists);
+    SourceScanner restarted(sourceScannerTouches(state, hooks), *notices, *lists);
     restarted.setClock([this] { return clock; });
     restarted.checksources(true);
     EXPECT_EQ(state.files.size(), c.takenAgain ? 1 : 0);
