@@ -141,8 +141,8 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
       this);
   tagEditors_ = std::make_unique<TagEditors>(
-      state_, hooks_, w.MainWindow.get(), [this](QWidget* window) { placeOverMainWindowOnce(window); },
-      startLookUp);
+      tagEditorsTouches(state_, hooks_), w.MainWindow.get(),
+      [this](QWidget* window) { placeOverMainWindowOnce(window); }, startLookUp);
   // The look-up logs its own failures and leaves its outcome on the item.
   startLookUp_ = [this](const MediaFilePtr& item) {
     probeThreadPool().start([item, setup = probeSetup_] { (void)LookUpShow(*item, setup); });

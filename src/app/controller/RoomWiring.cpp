@@ -46,4 +46,9 @@ SourceScanner::Touches sourceScannerTouches(ControllerState& state, const Contro
           {hooks.showAlert, hooks.showNotice, hooks.setBusyText, hooks.showLookUpProgress}};
 }
 
+TagEditors::Touches tagEditorsTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.mainLog,      state.cacheFolder, state.userLanguageCode,
+          state.multipleEdit, hooks.showAlert,   hooks.showMainWindow};
+}
+
 }  // namespace zuvo

@@ -8,6 +8,7 @@
 #include "app/queue/QueueRunner.h"
 #include "app/shared/ControllerHooks.h"
 #include "app/shared/ControllerState.h"
+#include "app/tags/TagEditors.h"
 
 namespace zuvo {
 
@@ -17,5 +18,6 @@ AddingPaths::Touches addingPathsTouches(ControllerState& state, const Controller
 FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks,
                                                FileLists& lists);
 SourceScanner::Touches sourceScannerTouches(ControllerState& state, const ControllerHooks& hooks);
+TagEditors::Touches tagEditorsTouches(ControllerState& state, const ControllerHooks& hooks);
 
 }  // namespace zuvo
