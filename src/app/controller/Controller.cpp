@@ -760,12 +760,12 @@ void Controller::restoreLists(const RestoredLists& restored) {
   }
   const QList<MediaFilePtr> noList;
   if (restored.FileTable) {
-    lists_->restoreFiles(
+    lists_->replaceFiles(
         mergeRestoredList(*restored.FileTable, state_.files, restored.QueueTable.value_or(noList)));
     reloadFiles();
   }
   if (restored.QueueTable) {
-    lists_->restoreQueue(
+    lists_->replaceQueue(
         mergeRestoredList(*restored.QueueTable, state_.queue, restored.FileTable.value_or(noList)));
     reloadQueue();
   }
@@ -838,6 +838,10 @@ void Controller::timedactivities() {
   if (!startupFinished_ || quitting_) return;
   ticks_->timedactivities();
 }
+
+void Controller::setFiles(const QList<MediaFilePtr>& files) { lists_->replaceFiles(files); }
+
+void Controller::setQueue(const QList<MediaFilePtr>& queue) { lists_->replaceQueue(queue); }
 
 void Controller::makefilestable() {
   if (lists_) lists_->makefilestable();

@@ -75,15 +75,15 @@ class FileLists : public QObject {
 
   // The other changes, each asked for by the room that shows it: an item taken off the
   // files list (the remove-or-trash sheet) or added to it (a sample's copy), a queued item
-  // dragged to another row, the lists as read back at start-up, and the items not yet
-  // looked up left out of what a quit saves.
+  // dragged to another row, a list replaced whole (as read back at start-up), and the items
+  // not yet looked up left out of what a quit saves.
   MediaFilePtr takeFile(int row);
   void appendFile(const MediaFilePtr& item);
   // Items an editor wrote back into: their rows redraw.
   void filesChanged(const QList<MediaFilePtr>& items);
   void moveQueued(qsizetype from, qsizetype to);
-  void restoreFiles(const QList<MediaFilePtr>& files) { t_.files = files; }
-  void restoreQueue(const QList<MediaFilePtr>& queue) { t_.queue = queue; }
+  void replaceFiles(const QList<MediaFilePtr>& files) { t_.files = files; }
+  void replaceQueue(const QList<MediaFilePtr>& queue) { t_.queue = queue; }
   void dropNotLookedUp();
   // Both tables reloaded, each given a moment to redraw.
   void RefreshWindow();
