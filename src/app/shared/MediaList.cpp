@@ -16,7 +16,7 @@ void MediaList::removeAt(qsizetype row) { (void)takeAt(row); }
 MediaFilePtr MediaList::takeAt(qsizetype row) {
   const Id id = ids_.takeAt(row);
   MediaFilePtr item = items_.takeAt(row);
-  emit itemRemoved(id, row, item);
+  emit itemRemoved(id);
   return item;
 }
 

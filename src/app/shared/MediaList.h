@@ -21,7 +21,8 @@ class MediaList : public QObject {
   explicit MediaList(QObject* parent = nullptr) : QObject(parent) {}
 
   const QList<MediaFilePtr>& items() const { return items_; }
-  operator const QList<MediaFilePtr>&() const { return items_; }  // NOLINT: reads as the list it is
+  // Wherever a plain list is read (saving, archiving), this one reads as its items.
+  operator const QList<MediaFilePtr>&() const { return items_; }
 
   // Reading, as a list reads.
   qsizetype size() const { return items_.size(); }
@@ -61,8 +62,8 @@ class MediaList : public QObject {
  signals:
   void itemAdded(zuvo::MediaList::Id id);
   void itemChanged(zuvo::MediaList::Id id);
-  // `item` has left the list; `row` is where it was.
-  void itemRemoved(zuvo::MediaList::Id id, qsizetype row, const zuvo::MediaFilePtr& item);
+  // The item of `id` has left the list; its id is not used again.
+  void itemRemoved(zuvo::MediaList::Id id);
 
  private:
   void insert(qsizetype row, const MediaFilePtr& item);
