@@ -133,7 +133,7 @@ class FirstPaint : public QObject {
 bool settled(Controller& controller) {
   const ControllerState& state = controller.state();
   if (RunningProbeCount() != 0 || probeThreadPool().activeThreadCount() != 0) return false;
-  for (const QList<MediaFilePtr>* list : {&state.files, &state.queue})
+  for (const MediaList* list : {&state.files, &state.queue})
     for (const MediaFilePtr& item : *list)
       if (!item->didlookup()) return false;
   return controller.listsWritten();

@@ -130,18 +130,19 @@ Controller::Controller(std::optional<ConversionJobs> jobs, QObject* parent)
     if (startLookUp_) startLookUp_(item);
   };
   MainWindowShell& w = windows_;
+  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   filesTable_ = new FilesTablePresenter(
-      filesTableTouches(state_, hooks_),
+      filesTableTouches(state_, hooks_, *lists_),
       {w.FilesTableView, w.MainWindow.get(), w.DropVideoImage, w.VideoMainMenu, w.SelectTVShowMenuItem,
        w.VideoContextMenu.get(), w.MutipleVideoContextMenu.get()},
       startLookUp, [this](MediaFile& item) { CheckForDuplicateFile(item, probeSetup_); }, this);
   queueRows_ = new QueueRowsPresenter(
-      state_.queue, state_.mainLog, w.Queue1TableView, w.Queue2TableView,
+      state_.queue.items(), state_.mainLog, w.Queue1TableView, w.Queue2TableView,
       [this](const MediaFilePtr& item, int row) { return adding_ && adding_->acceptQueueDrop(item, row); },
       this);
   tagEditors_ = std::make_unique<TagEditors>(
-      state_, hooks_, w.MainWindow.get(), [this](QWidget* window) { placeOverMainWindowOnce(window); },
-      startLookUp);
+      tagEditorsTouches(state_, hooks_), w.MainWindow.get(),
+      [this](QWidget* window) { placeOverMainWindowOnce(window); }, startLookUp);
   // The look-up logs its own failures and leaves its outcome on the item.
   startLookUp_ = [this](const MediaFilePtr& item) {
     probeThreadPool().start([item, setup = probeSetup_] { (void)LookUpShow(*item, setup); });
@@ -243,7 +244,6 @@ void Controller::fillHooks() {
 void Controller::makeQueueAndTimedWork() {
   fillHooks();
   busyPanel_ = std::make_unique<BCBusyPanel>(QStringLiteral("Zuvo"));
-  lists_ = std::make_unique<FileLists>(fileListsTouches(state_, hooks_), this);
   lists_->setProbeStarter(startProbe_);
   lists_->setProbeSetup(&probeSetup_);
   lists_->setDVDLookUpStarter([this](const MediaFilePtr& media, bool autoprocess) {
@@ -255,7 +255,7 @@ void Controller::makeQueueAndTimedWork() {
   runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
                                           std::move(jobs), this);
   queueRows_->watch(runner_->queueJobs());
-  scanner_ = std::make_unique<SourceScanner>(state_, *notices_, hooks_, *lists_);
+  scanner_ = std::make_unique<SourceScanner>(sourceScannerTouches(state_, hooks_), *notices_, *lists_);
   adding_ = std::make_unique<AddingPaths>(addingPathsTouches(state_, hooks_), *lists_, *scanner_);
   // Files and folders dragged from the desktop onto the files table or the drop image.
   new FileDropTarget(windows_.FilesTableView->viewport(),
@@ -760,11 +760,13 @@ void Controller::restoreLists(const RestoredLists& restored) {
   }
   const QList<MediaFilePtr> noList;
   if (restored.FileTable) {
-    state_.files = mergeRestoredList(*restored.FileTable, state_.files, restored.QueueTable.value_or(noList));
+    lists_->replaceFiles(
+        mergeRestoredList(*restored.FileTable, state_.files, restored.QueueTable.value_or(noList)));
     reloadFiles();
   }
   if (restored.QueueTable) {
-    state_.queue = mergeRestoredList(*restored.QueueTable, state_.queue, restored.FileTable.value_or(noList));
+    lists_->replaceQueue(
+        mergeRestoredList(*restored.QueueTable, state_.queue, restored.FileTable.value_or(noList)));
     reloadQueue();
   }
 }
@@ -793,7 +795,7 @@ void Controller::QuitButtonPress() {
   // What is saved is the lists as they stand now, before anything is waited for: an item
   // still converting or rewriting its tags comes back queued and is done again. The
   // stopped jobs ending below change nothing saved.
-  state_.files.removeIf([](const MediaFilePtr& item) { return !item->didlookup(); });
+  lists_->dropNotLookedUp();
   if (state_.systemMinor < 7)
     writeQuitArchives();
   else
@@ -836,6 +838,10 @@ void Controller::timedactivities() {
   if (!startupFinished_ || quitting_) return;
   ticks_->timedactivities();
 }
+
+void Controller::setFiles(const QList<MediaFilePtr>& files) { lists_->replaceFiles(files); }
+
+void Controller::setQueue(const QList<MediaFilePtr>& queue) { lists_->replaceQueue(queue); }
 
 void Controller::makefilestable() {
   if (lists_) lists_->makefilestable();

@@ -107,8 +107,8 @@ class Controller : public QObject {
   const ControllerState& state() const { return state_; }
   // A list replaced whole, as a restore or a rebuild leaves it; the tables show it at the
   // next redraw.
-  void setFiles(const QList<MediaFilePtr>& files) { state_.files = files; }
-  void setQueue(const QList<MediaFilePtr>& queue) { state_.queue = queue; }
+  void setFiles(const QList<MediaFilePtr>& files);
+  void setQueue(const QList<MediaFilePtr>& queue);
   // The steps every probe and look-up started from here is handed (tests hand their own).
   const ProbeSetup& probeSetup() const { return probeSetup_; }
   void setProbeSteps(const ProbeSteps& steps) { probeSetup_.steps = steps; }

@@ -36,8 +36,20 @@ AddingPaths::Touches addingPathsTouches(ControllerState& state, const Controller
           hooks.chooseFolders};
 }
 
-FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks) {
-  return {state.files, state.mainLog, state.userLog, hooks.showAlert};
+FilesTablePresenter::Touches filesTableTouches(ControllerState& state, const ControllerHooks& hooks,
+                                               FileLists& lists) {
+  return {state.files, lists, state.mainLog, state.userLog, hooks.showAlert};
+}
+
+SourceScanner::Touches sourceScannerTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {{state.mainLog, state.userLog, state.supportFolder, state.quitting, state.files},
+          {hooks.showAlert, hooks.showNotice, hooks.setBusyText, hooks.showLookUpProgress,
+           hooks.reloadFilesTable}};
+}
+
+TagEditors::Touches tagEditorsTouches(ControllerState& state, const ControllerHooks& hooks) {
+  return {state.mainLog,      state.cacheFolder, state.userLanguageCode,
+          state.multipleEdit, hooks.showAlert,   hooks.showMainWindow};
 }
 
 }  // namespace zuvo

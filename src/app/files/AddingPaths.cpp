@@ -143,7 +143,7 @@ bool AddingPaths::acceptFilesDrop(const QString& filenamesText) {
 }
 
 bool AddingPaths::acceptQueueDrop(const MediaFilePtr& dragged, int row) {
-  QList<MediaFilePtr>& queue = t_.queue;
+  const MediaList& queue = t_.queue;
   const qsizetype source = queue.indexOf(dragged);
   if (!dragged || source < 0) return false;
   const qsizetype count = queue.size();
@@ -152,17 +152,17 @@ bool AddingPaths::acceptQueueDrop(const MediaFilePtr& dragged, int row) {
   log->report(QStringLiteral("Queue row %1 dragged to row %2").arg(source).arg(target), 4);
   if (target == count) {
     log->report(QStringLiteral("Destination is beyond end of table so removing item and readding it"), 4);
-    queue.move(source, count - 1);
+    lists_.moveQueued(source, count - 1);
   } else if (source > target) {
     log->report(QStringLiteral("Destination is lower in table so removing an reinserting item"), 4);
-    queue.move(source, target);
+    lists_.moveQueued(source, target);
   } else if (source < target) {
     log->report(
         QStringLiteral("Destination is higher up table so removing from row %1 reinserting item at row %2")
             .arg(source)
             .arg(target - 1),
         4);
-    queue.move(source, target - 1);
+    lists_.moveQueued(source, target - 1);
   }
   ControllerHooks::call(t_.reloadQueueTable);
   return true;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/files/SourceScanner.h"
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 
@@ -34,8 +35,8 @@ class AddingPaths {
   struct Touches {
     const Reporter& mainLog;
     const Reporter& userLog;
-    const QList<MediaFilePtr>& files;
-    QList<MediaFilePtr>& queue;
+    const MediaList& files;
+    const MediaList& queue;
     const bool& quitting;
     const std::function<void(const QString&)>& showBusySheet;
     const std::function<void(const QString&)>& setBusyText;

@@ -19,7 +19,19 @@ bool onThreadOf(const QObject* object) { return QThread::currentThread() == obje
 
 }  // namespace
 
-FileLists::FileLists(const Touches& touches, QObject* parent) : QObject(parent), t_(touches) {}
+FileLists::FileLists(const Touches& touches, QObject* parent) : QObject(parent), t_(touches) {
+  follow(t_.files, &PathIndex::inFiles);
+  follow(t_.queue, &PathIndex::inQueue);
+}
+
+void FileLists::follow(MediaList& list, QMultiHash<QString, MediaFile*> PathIndex::*paths) {
+  connect(&list, &MediaList::itemAdded, this, [this, &list, paths](MediaList::Id id) {
+    if (index_.stale) return;
+    const MediaFilePtr item = list.item(id);
+    (index_.*paths).insert(item->fullpath(), item.get());
+  });
+  connect(&list, &MediaList::itemRemoved, this, [this] { index_.stale = true; });
+}
 
 void FileLists::staleRestorableState() {
   if (t_.systemMinor >= 7) ControllerHooks::call(t_.invalidateRestorableState);
@@ -54,15 +66,11 @@ bool FileLists::refuseUnreadableName(const QString& path, bool byScan, bool time
 }
 
 const FileLists::PathIndex& FileLists::pathIndex() {
-  if (index_.files.constData() == t_.files.constData() && index_.files.size() == t_.files.size() &&
-      index_.queue.constData() == t_.queue.constData() && index_.queue.size() == t_.queue.size())
-    return index_;
-  index_ = PathIndex{t_.files, t_.queue, {}, {}};
+  if (!index_.stale) return index_;
+  index_ = PathIndex{false, {}, {}};
   index_.inFiles.reserve(t_.files.size());
-  for (const MediaFilePtr& item : std::as_const(index_.files))
-    index_.inFiles.insert(item->fullpath(), item.get());
-  for (const MediaFilePtr& item : std::as_const(index_.queue))
-    index_.inQueue.insert(item->fullpath(), item.get());
+  for (const MediaFilePtr& item : t_.files) index_.inFiles.insert(item->fullpath(), item.get());
+  for (const MediaFilePtr& item : t_.queue) index_.inQueue.insert(item->fullpath(), item.get());
   return index_;
 }
 
@@ -142,11 +150,7 @@ BCError FileLists::addfileorDVDtotable(const QString& path, bool drop, bool auto
     t_.mainLog->report(QStringLiteral("[GREEN]Found new file %1").arg(media->fullpath()), 3);
     t_.userLog->report(QStringLiteral("Adding new file %1").arg(media->fullpath()), 3);
   }
-  // The index lets go of the list while it grows, so that the list is not copied for it.
-  index_.files = {};
   t_.files.append(media);
-  index_.files = t_.files;
-  index_.inFiles.insert(media->fullpath(), media.get());
   staleRestorableState();
   // The item is in the list before its background work can post anything about it.
   const BackgroundStarter& start = dvdTitle ? startDVDLookUp_ : startProbe_;
@@ -191,6 +195,20 @@ void FileLists::makefilestable() {
   }
   staleRestorableState();
   RefreshWindow();
+}
+
+MediaFilePtr FileLists::takeFile(int row) { return t_.files.takeAt(row); }
+
+void FileLists::appendFile(const MediaFilePtr& item) { t_.files.append(item); }
+
+void FileLists::filesChanged(const QList<MediaFilePtr>& items) {
+  for (const MediaFilePtr& item : items) t_.files.changed(item.get());
+}
+
+void FileLists::moveQueued(qsizetype from, qsizetype to) { t_.queue.move(from, to); }
+
+void FileLists::dropNotLookedUp() {
+  t_.files.removeIf([](const MediaFilePtr& item) { return !item->didlookup(); });
 }
 
 void FileLists::RefreshWindow() {

@@ -1,7 +1,7 @@
 #pragma once
-// The two lists of media objects and the only ways into and between them: adding one
-// source (which refuses paths already present and starts the item's background probe)
-// and the table rebuild, which moves items between the lists by their state.
+// The two lists of media objects and their one writer: adding one source (which refuses
+// paths already present and starts the item's background probe), the table rebuild, which
+// moves items between the lists by their state, and the few other changes the rooms ask for.
 // GUI thread; a rebuild asked for on another thread runs later on the GUI thread.
 #include <QMultiHash>
 #include <QObject>
@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/BCError.h"
 #include "media/DVDTrack.h"
@@ -30,8 +31,8 @@ class FileLists : public QObject {
   // on, a change marks the saved window state stale) and what they ask of the windows.
   // An empty window hook does nothing.
   struct Touches {
-    QList<MediaFilePtr>& files;
-    QList<MediaFilePtr>& queue;
+    MediaList& files;
+    MediaList& queue;
     const Reporter& mainLog;
     const Reporter& userLog;
     const bool& quitting;
@@ -67,8 +68,23 @@ class FileLists : public QObject {
   // it again adds nothing.
   bool holds(const QString& path);
 
-  // Rebuilds the files table from the list.
+  // Rebuilds the files table from the list. This is where the "MakeFileTable" notice (a
+  // probe or a look-up has changed an item's state) reaches the lists: what it moves is told
+  // as items removed and added.
   void makefilestable();
+
+  // The other changes, each asked for by the room that shows it: an item taken off the
+  // files list (the remove-or-trash sheet) or added to it (a sample's copy), a queued item
+  // dragged to another row, a list replaced whole (as read back at start-up), and the items
+  // not yet looked up left out of what a quit saves.
+  MediaFilePtr takeFile(int row);
+  void appendFile(const MediaFilePtr& item);
+  // Items an editor wrote back into: their rows redraw.
+  void filesChanged(const QList<MediaFilePtr>& items);
+  void moveQueued(qsizetype from, qsizetype to);
+  void replaceFiles(const QList<MediaFilePtr>& files) { t_.files = files; }
+  void replaceQueue(const QList<MediaFilePtr>& queue) { t_.queue = queue; }
+  void dropNotLookedUp();
   // Both tables reloaded, each given a moment to redraw.
   void RefreshWindow();
 
@@ -78,14 +94,14 @@ class FileLists : public QObject {
   MediaFilePtr newMediaForDVD(const QString& title, const DVDTrack& track) const;
 
  private:
-  // Where each path is in the two lists. The lists as indexed are kept shared with the
-  // lists themselves, so that any change made to them elsewhere shows as a list that no
-  // longer shares their data, and the index is made again. Finding a path thus costs the
-  // same however long the lists are.
+  // Where each path is in the two lists, kept up by the lists' own signals: an item added
+  // joins it, an item removed has it made again when next asked. Finding a path thus costs
+  // the same however long the lists are.
   struct PathIndex {
-    QList<MediaFilePtr> files, queue;
+    bool stale = true;
     QMultiHash<QString, MediaFile*> inFiles, inQueue;
   };
+  void follow(MediaList& list, QMultiHash<QString, MediaFile*> PathIndex::*paths);
   const PathIndex& pathIndex();
   // True while `path` is in the queue list and not ended.
   bool queued(const PathIndex& index, const QString& path) const;

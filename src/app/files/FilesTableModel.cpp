@@ -70,25 +70,40 @@ const QStringList& FilesTableModel::identifiers() {
   return ids;
 }
 
-FilesTableModel::FilesTableModel(const QList<MediaFilePtr>& files, QObject* parent)
-    : QAbstractTableModel(parent), files_(files) {}
+FilesTableModel::FilesTableModel(const MediaList& files, QObject* parent)
+    : QAbstractTableModel(parent), files_(files), shown_(files.items()) {
+  connect(&files, &MediaList::itemAdded, this, &FilesTableModel::itemAdded);
+  connect(&files, &MediaList::itemChanged, this, &FilesTableModel::itemChanged);
+  connect(&files, &MediaList::itemRemoved, this, [this] { stale_ = true; });
+}
 
-void FilesTableModel::reload() {
-  if (shown_ == files_) {
-    if (!files_.isEmpty()) emit dataChanged(index(0, 0), index(int(files_.size()) - 1, columnCount() - 1));
-    return;
-  }
+void FilesTableModel::itemAdded(MediaList::Id id) {
   // Items added at the end (a folder coming in) are inserted rows: the rows shown stay
   // as they are, and the view lays out only the new ones.
-  if (shown_.size() < files_.size() && std::equal(shown_.cbegin(), shown_.cend(), files_.cbegin())) {
+  const qsizetype row = files_.row(id);
+  if (stale_ || row != shown_.size()) {
+    stale_ = true;
+    return;
+  }
+  beginInsertRows({}, int(row), int(row));
+  shown_.append(files_[row]);
+  endInsertRows();
+}
+
+void FilesTableModel::itemChanged(MediaList::Id id) {
+  if (stale_) return;
+  const qsizetype row = files_.row(id);
+  if (row >= 0) emit dataChanged(index(int(row), 0), index(int(row), columnCount() - 1));
+}
+
+void FilesTableModel::reload() {
+  if (!stale_) {
     if (!shown_.isEmpty()) emit dataChanged(index(0, 0), index(int(shown_.size()) - 1, columnCount() - 1));
-    beginInsertRows({}, int(shown_.size()), int(files_.size()) - 1);
-    shown_ = files_;
-    endInsertRows();
     return;
   }
   beginResetModel();
-  shown_ = files_;
+  shown_ = files_.items();
+  stale_ = false;
   endResetModel();
 }
 
@@ -139,7 +154,7 @@ QVariant FilesTableModel::value(const QString& id, const MediaFile& item) {
 }
 
 int FilesTableModel::rowCount(const QModelIndex& parent) const {
-  return parent.isValid() ? 0 : int(files_.size());
+  return parent.isValid() ? 0 : int(shown_.size());
 }
 
 int FilesTableModel::columnCount(const QModelIndex& parent) const {
@@ -147,8 +162,8 @@ int FilesTableModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant FilesTableModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= files_.size() || index.column() >= identifiers().size()) return {};
-  const MediaFile& item = *files_[index.row()];
+  if (!index.isValid() || index.row() >= shown_.size() || index.column() >= identifiers().size()) return {};
+  const MediaFile& item = *shown_[index.row()];
   const QString& id = identifiers()[index.column()];
   switch (role) {
     case Qt::DisplayRole:
@@ -202,7 +217,7 @@ QVariant FilesTableModel::headerData(int section, Qt::Orientation orientation, i
 }
 
 bool FilesTableModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (role != Qt::EditRole || !index.isValid() || index.row() >= files_.size()) return false;
+  if (role != Qt::EditRole || !index.isValid() || index.row() >= shown_.size()) return false;
   if (editRequest_) editRequest_(identifiers()[index.column()], index.row(), value);
   return false;  // the item itself decides what changes; the table is reloaded then
 }

@@ -1,12 +1,16 @@
 #pragma once
 // The files table: row i is item i of the controller's files list, one column per
-// identifier. Every value is worked out from the item when asked; the model keeps nothing
-// of its own. Clicks and choices in the cells come back as edit requests. GUI thread only.
+// identifier. Every value is worked out from the item when asked. The model follows the
+// list's signals: an item added at the end is an inserted row and an item changed redraws
+// its row, found by id; any other change (an item removed, or added elsewhere) waits for
+// the next reload, which keeps the selection. Clicks and choices in the cells come back as
+// edit requests. GUI thread only.
 #include <QAbstractTableModel>
 #include <QList>
 #include <QStringList>
 #include <functional>
 
+#include "app/shared/MediaList.h"
 #include "media/MediaFile.h"
 
 namespace zuvo {
@@ -20,12 +24,12 @@ class FilesTableModel : public QAbstractTableModel {
   // (column identifier, row, chosen value)
   using EditRequest = std::function<void(const QString&, int, const QVariant&)>;
 
-  explicit FilesTableModel(const QList<MediaFilePtr>& files, QObject* parent = nullptr);
+  explicit FilesTableModel(const MediaList& files, QObject* parent = nullptr);
 
   void setEditRequest(EditRequest request) { editRequest_ = std::move(request); }
   // Brings the rows in line with the list: the same items in the same order are redrawn in
-  // place (the view keeps its current cell and a screen reader its place); any other change
-  // resets the rows.
+  // place (the view keeps its current cell and a screen reader its place); rows the list
+  // changed otherwise since are reset.
   void reload();
   // The item the row showed at the last reload (null beyond its end).
   MediaFilePtr shownItem(int row) const { return row >= 0 && row < shown_.size() ? shown_[row] : nullptr; }
@@ -44,8 +48,12 @@ class FilesTableModel : public QAbstractTableModel {
   Qt::ItemFlags flags(const QModelIndex& index) const override;
 
  private:
-  const QList<MediaFilePtr>& files_;
-  QList<MediaFilePtr> shown_;
+  void itemAdded(MediaList::Id id);
+  void itemChanged(MediaList::Id id);
+
+  const MediaList& files_;
+  QList<MediaFilePtr> shown_;  // the rows as the view has them
+  bool stale_ = false;         // the list changed in a way the rows wait to follow
   EditRequest editRequest_;
 };
 

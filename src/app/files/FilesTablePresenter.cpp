@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <map>
 
+#include "app/files/FileLists.h"
 #include "app/files/FilesTableColumns.h"
 #include "app/files/FilesTableModel.h"
 #include "app/shared/ControllerHooks.h"
@@ -127,12 +128,7 @@ void FilesTablePresenter::reloadFiles() {
   w_.dropHint->setVisible(t_.files.isEmpty() && !w_.mainWindow->isFullScreen());
 }
 
-void FilesTablePresenter::showWrittenBack(const QList<MediaFilePtr>& items) {
-  const int last = model_->columnCount() - 1;
-  for (const MediaFilePtr& item : items)
-    if (const qsizetype row = t_.files.indexOf(item); row >= 0)
-      emit model_->dataChanged(model_->index(int(row), 0), model_->index(int(row), last));
-}
+void FilesTablePresenter::showWrittenBack(const QList<MediaFilePtr>& items) { t_.lists.filesChanged(items); }
 
 QList<MediaFilePtr> FilesTablePresenter::highlightedItems() const {
   QList<MediaFilePtr> items;
@@ -312,9 +308,9 @@ void FilesTablePresenter::deleteAlertDidEnd(int returnCode) {
     mainLog->report(QStringLiteral("[BLUE]Delete Button Alert Ended with row selected %1").arg(row), 4);
     if (returnCode == kRemoveFromList) {
       mainLog->report(QStringLiteral("Just removing the file from the table"), 4);
-      t_.files.removeAt(row);
+      (void)t_.lists.takeFile(row);
     } else if (returnCode == kMoveToTrash) {
-      const QString path = t_.files.takeAt(row)->fullpath();
+      const QString path = t_.lists.takeFile(row)->fullpath();
       if (QFileInfo(path).isDir()) {
         const QString text = QStringLiteral("Deleting EyeTV Directory :%1").arg(path);
         mainLog->report(text, 3);

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <functional>
 
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 
@@ -22,6 +23,7 @@ class QWidget;
 namespace zuvo {
 
 class BCTableView;
+class FileLists;
 class FilesTableModel;
 
 class FilesTablePresenter : public QObject {
@@ -39,10 +41,11 @@ class FilesTablePresenter : public QObject {
     QMenu* multipleContextMenu = nullptr;
   };
   // What the presenter touches besides its widgets, each the controller's own and read when
-  // used: the files list, whose items its commands change and take off; the logs; and the
-  // alert over the main window (an empty one shows nothing).
+  // used: the files list, whose items its commands change, and its writer, which takes them
+  // off; the logs; and the alert over the main window (an empty one shows nothing).
   struct Touches {
-    QList<MediaFilePtr>& files;
+    const MediaList& files;
+    FileLists& lists;
     const Reporter& mainLog;
     const Reporter& userLog;
     const std::function<void(const QString&)>& showAlert;

@@ -13,6 +13,8 @@
 #include "app/files/FileLists.h"
 #include "app/files/FolderWalk.h"
 #include "app/files/IncomingPaths.h"
+#include "app/shared/ControllerHooks.h"
+#include "app/shared/Feed.h"
 #include "app/shared/FolderEntries.h"
 #include "app/shared/Localized.h"
 #include "media/FileTypes.h"
@@ -42,9 +44,12 @@ bool isTrashFolder(const QFileInfo& entry) {
 
 bool SourceScanner::stopping() const { return state_.quitting || terminationRequested(); }
 
-SourceScanner::SourceScanner(ControllerState& state, Notices& notices, const ControllerHooks& hooks,
-                             FileLists& lists)
-    : state_(state), notices_(notices), hooks_(hooks), lists_(lists), context_(std::make_unique<QObject>()) {
+SourceScanner::SourceScanner(const Touches& touches, Notices& notices, FileLists& lists)
+    : state_(touches.state),
+      notices_(notices),
+      hooks_(touches.hooks),
+      lists_(lists),
+      context_(std::make_unique<QObject>()) {
   // The record is written on the converter's threads; the user is told on this one.
   placedoutputs::setTroubleHandler([context = context_.get(), this](const QString& text) {
     QMetaObject::invokeMethod(

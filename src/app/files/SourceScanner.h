@@ -21,9 +21,10 @@
 
 #include "app/files/ConvertedSources.h"
 #include "app/notices/Notices.h"
-#include "app/shared/ControllerHooks.h"
-#include "app/shared/ControllerState.h"
 #include "app/shared/Feed.h"
+#include "app/shared/MediaList.h"
+#include "media/BCCReporter.h"
+#include "media/MediaFile.h"
 #include "platform/FileIdentity.h"
 
 namespace zuvo {
@@ -70,7 +71,27 @@ class SourceScanner {
   enum class Look { Dropped, Watched, Timed };
   using StepSink = std::function<void(FolderStep&& step)>;
 
-  SourceScanner(ControllerState& state, Notices& notices, const ControllerHooks& hooks, FileLists& lists);
+  // What a scan touches besides the notices and the lists, each the controller's own and
+  // read when used: the logs, where the record of converted sources lives, whether the quit
+  // has begun; and what it asks of the windows (an empty hook does nothing).
+  struct Touches {
+    struct State {
+      const Reporter& mainLog;
+      const Reporter& userLog;
+      const QString& supportFolder;
+      const bool& quitting;
+      const MediaList& files;  // how many came in, to show them as they come
+    } state;
+    struct Hooks {
+      const std::function<void(const QString&)>& showAlert;
+      const std::function<void(const QString&)>& showNotice;  // an alert of timed work
+      const std::function<void(const QString&)>& setBusyText;
+      const std::function<void(bool)>& showLookUpProgress;
+      const std::function<void()>& reloadFilesTable;
+    } hooks;
+  };
+
+  SourceScanner(const Touches& touches, Notices& notices, FileLists& lists);
   ~SourceScanner();
 
   // Scans every video source of the setting "Sources", in order, and then runs `done`. A
@@ -137,9 +158,9 @@ class SourceScanner {
   // A record of what was converted or placed cannot be written: the user is told.
   void recordTrouble(const QString& text);
 
-  ControllerState& state_;
+  Touches::State state_;
   Notices& notices_;
-  const ControllerHooks& hooks_;
+  Touches::Hooks hooks_;
   FileLists& lists_;
   std::function<QDateTime()> now_ = [] { return QDateTime::currentDateTime(); };
   QHash<QString, Sighting> seen_;         // by the last timed scan, for settling

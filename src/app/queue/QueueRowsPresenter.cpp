@@ -10,7 +10,7 @@
 
 namespace zuvo {
 
-QueueRowsPresenter::QueueRowsPresenter(QList<MediaFilePtr>& queue, const Reporter& mainLog,
+QueueRowsPresenter::QueueRowsPresenter(const QList<MediaFilePtr>& queue, const Reporter& mainLog,
                                        QueueTableView* windowTable, QueueTableView* paneTable,
                                        AcceptDrop acceptDrop, QObject* parent)
     : QObject(parent),

@@ -26,9 +26,9 @@ class QueueRowsPresenter : public QObject {
  public:
   // `acceptDrop` moves an item of the queue to land before a row; false when it cannot.
   using AcceptDrop = std::function<bool(const MediaFilePtr& item, int row)>;
-  // `queue` is the controller's queue list, which the row commands change; `mainLog` is
-  // where they say what they did.
-  QueueRowsPresenter(QList<MediaFilePtr>& queue, const Reporter& mainLog, QueueTableView* windowTable,
+  // `queue` is the controller's queue list, which the row commands move through
+  // `acceptDrop`; `mainLog` is where they say what they did.
+  QueueRowsPresenter(const QList<MediaFilePtr>& queue, const Reporter& mainLog, QueueTableView* windowTable,
                      QueueTableView* paneTable, AcceptDrop acceptDrop, QObject* parent = nullptr);
 
   void useQueueTable(QTableView* table);
@@ -56,7 +56,7 @@ class QueueRowsPresenter : public QObject {
  private:
   QueueTableModel& modelOf(const QTableView* table) const;
 
-  QList<MediaFilePtr>& queue_;
+  const QList<MediaFilePtr>& queue_;
   const Reporter& mainLog_;
   QueueTableView* windowTable_;
   QueueTableView* paneTable_;

@@ -387,7 +387,7 @@ void QueueRunner::MakeSample() {
       MediaFilePtr copy = MediaFile::copyOfMediaFile(*t_.files[row]);
       if (!copy) continue;
       copy->setIsSample(true);
-      t_.files.append(copy);
+      lists_.appendFile(copy);
       if (!copy->didlookup()) continue;
       t_.mainLog->report(QStringLiteral("Changing state of row %1 to 2").arg(t_.files.size() - 1), 4);
       queueItem(copy);

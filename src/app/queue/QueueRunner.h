@@ -15,6 +15,7 @@
 #include "app/notices/Notices.h"
 #include "app/queue/ConversionJobs.h"
 #include "app/queue/QueueJobs.h"
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/HelperInfo.h"
 #include "media/MediaFile.h"
@@ -28,8 +29,8 @@ class QueueRunner : public QObject {
   // What the runner touches besides the notices, the lists' own ways in and its jobs, each
   // the controller's own and read when used. An empty window hook does nothing.
   struct Touches {
-    QList<MediaFilePtr>& files;  // queueing takes items from here
-    QList<MediaFilePtr>& queue;
+    const MediaList& files;  // queueing takes items from here (through the lists' writer)
+    const MediaList& queue;
     const Reporter& mainLog;
     const Reporter& userLog;
     bool& paused;

@@ -9,6 +9,7 @@
 #include <QThreadPool>
 #include <atomic>
 
+#include "app/shared/MediaList.h"
 #include "media/BCCReporter.h"
 #include "media/HelperInfo.h"
 #include "media/MediaFile.h"
@@ -18,8 +19,8 @@ namespace zuvo {
 struct ControllerState {
   ControllerState() { ConvertQueue.setMaxThreadCount(1); }
 
-  QList<MediaFilePtr> files;  // the files table
-  QList<MediaFilePtr> queue;  // the queue table
+  MediaList files;  // the files table
+  MediaList queue;  // the queue table
 
   // Tags-only jobs, one at a time in the order sent ("com.kelvanesoftware.convertqueue").
   QThreadPool ConvertQueue;

@@ -12,12 +12,11 @@
 
 namespace zuvo {
 
-TagEditors::TagEditors(ControllerState& state, const ControllerHooks& hooks, QMainWindow* mainWindow,
+TagEditors::TagEditors(const Touches& touches, QMainWindow* mainWindow,
                        std::function<void(QWidget*)> placeOnce,
                        std::function<void(const MediaFilePtr&)> startLookUp, QObject* parent)
     : QObject(parent),
-      state_(state),
-      hooks_(hooks),
+      t_(touches),
       mainWindow_(mainWindow),
       placeOnce_(std::move(placeOnce)),
       startLookUp_(std::move(startLookUp)) {}
@@ -25,8 +24,8 @@ TagEditors::TagEditors(ControllerState& state, const ControllerHooks& hooks, QMa
 TagEditors::~TagEditors() = default;
 
 void TagEditors::makeEditors() {
-  myTagsPanel_ = std::make_unique<BCTagsPanel>(state_.cacheFolder, state_.userLanguageCode, state_.mainLog);
-  myTagsPanelMultiple_ = std::make_unique<BCTagsPanelMultiple>(mainWindow_, state_.mainLog);
+  myTagsPanel_ = std::make_unique<BCTagsPanel>(t_.cacheFolder, t_.userLanguageCode, t_.mainLog);
+  myTagsPanelMultiple_ = std::make_unique<BCTagsPanelMultiple>(mainWindow_, t_.mainLog);
   // Edits the editors write back show in the files table at once, not at the next tick.
   const auto written = [this](const QList<MediaFilePtr>& items) { emit writtenBack(items); };
   myTagsPanel_->setWrittenBack(written);
@@ -79,27 +78,27 @@ void TagEditors::closeTagsPanel() { closeTagsWindow(); }
 
 void TagEditors::showSelected(const MediaFilePtr& item) {
   fillTagsPanelFromShow(item);
-  state_.multipleEdit = false;
+  t_.multipleEdit = false;
   setTagsView(false, true);
 }
 
 void TagEditors::showSelected(const QList<MediaFilePtr>& items) {
   loadShows(items);
-  state_.multipleEdit = true;
+  t_.multipleEdit = true;
   setTagsView(true, true);
 }
 
 void TagEditors::showTagsPanel(const MediaFilePtr& item) {
   fillTagsPanelFromShow(item);
   showTagsWindow();
-  state_.multipleEdit = false;
+  t_.multipleEdit = false;
   setTagsView(false, true);
-  ControllerHooks::call(hooks_.showMainWindow);
+  ControllerHooks::call(t_.showMainWindow);
   showTagsWindow();
 }
 
 void TagEditors::MultipleEditClick(const QList<MediaFilePtr>& items) {
-  state_.multipleEdit = true;
+  t_.multipleEdit = true;
   setTagsView(true, true);
   showTagsWindow();
   loadShows(items);
@@ -108,13 +107,13 @@ void TagEditors::MultipleEditClick(const QList<MediaFilePtr>& items) {
 void TagEditors::MenuRunEpisodePicker(const MediaFilePtr& item) {
   if (!item) {
     ControllerHooks::call(
-        hooks_.showAlert,
+        t_.showAlert,
         QStringLiteral(
             "You must select a show from the Video Files table before you can run the Episode Picker"));
     return;
   }
   episodePickerLookUp_ =
-      std::make_unique<BCLookUpShow>(state_.cacheFolder, state_.userLanguageCode, true, state_.mainLog);
+      std::make_unique<BCLookUpShow>(t_.cacheFolder, t_.userLanguageCode, true, t_.mainLog);
   BCLookUpShow& lookUp = *episodePickerLookUp_;
   lookUp.setEpisodePickerPanel(std::make_unique<EpisodePickerWindow>(lookUp));
   lookUp.setMainWindow(mainWindow_);

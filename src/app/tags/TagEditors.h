@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "app/shared/ControllerState.h"
+#include "media/BCCReporter.h"
 #include "media/MediaFile.h"
 
 class QMainWindow;
@@ -18,17 +18,27 @@ namespace zuvo {
 class BCLookUpShow;
 class BCTagsPanel;
 class BCTagsPanelMultiple;
-struct ControllerHooks;
 
 class TagEditors : public QObject {
   Q_OBJECT
 
  public:
+  // What the editors touch, each the controller's own and read when used: the log, the
+  // cache folder and the user's language the editors are made with, whether the multiple
+  // editor is the one in use (which they set), and the alert over the main window and the
+  // main window brought forward (an empty hook does nothing).
+  struct Touches {
+    const Reporter& mainLog;
+    const QString& cacheFolder;
+    const QString& userLanguageCode;
+    bool& multipleEdit;
+    const std::function<void(const QString&)>& showAlert;
+    const std::function<void()>& showMainWindow;
+  };
   // `placeOnce` puts a window over the main window the first time it opens; `startLookUp`
   // starts an item's look-up again (after the episode picker).
-  TagEditors(ControllerState& state, const ControllerHooks& hooks, QMainWindow* mainWindow,
-             std::function<void(QWidget*)> placeOnce, std::function<void(const MediaFilePtr&)> startLookUp,
-             QObject* parent = nullptr);
+  TagEditors(const Touches& touches, QMainWindow* mainWindow, std::function<void(QWidget*)> placeOnce,
+             std::function<void(const MediaFilePtr&)> startLookUp, QObject* parent = nullptr);
   ~TagEditors() override;
 
   // Makes both editors; needs the cache folder, the user's language and the log.
@@ -55,8 +65,7 @@ class TagEditors : public QObject {
  private:
   QWidget* tagsWindow(bool multiple) const;
 
-  ControllerState& state_;
-  const ControllerHooks& hooks_;
+  Touches t_;
   QMainWindow* mainWindow_;
   std::function<void(QWidget*)> placeOnce_;
   std::function<void(const MediaFilePtr&)> startLookUp_;

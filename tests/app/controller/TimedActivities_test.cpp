@@ -367,7 +367,7 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
     // The next run of the program knows it too, and says nothing more.
     state.queue.clear();
     scanner->waitForRecords();  // as the end of the run waits for them
-    SourceScanner restarted(state, *notices, hooks, *lists);
+    SourceScanner restarted(sourceScannerTouches(state, hooks), *notices, *lists);
     scanToItsEnd(restarted);
     EXPECT_TRUE(state.files.isEmpty());
     EXPECT_EQ(userLog().count(told), 1);

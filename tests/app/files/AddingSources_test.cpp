@@ -361,7 +361,7 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
     // The next run of the program remembers it too.
     state.files.clear();
     scanner->waitForRecords();  // as the end of the run waits for them
-    SourceScanner restarted(state, *notices, hooks, *lists);
+    SourceScanner restarted(sourceScannerTouches(state, hooks), *notices, *lists);
     restarted.setClock([this] { return clock; });
     timedScan(restarted);
     EXPECT_EQ(state.files.size(), c.takenAgain ? 1 : 0);

@@ -170,7 +170,7 @@ TEST_F(QueueJobsTest, ATagsOnlyJobsStatusGoesThroughItsRow) {
 
 struct ListChange {
   const char* name;
-  std::function<void(QList<MediaFilePtr>& queue)> edit;
+  std::function<void(MediaList& queue)> edit;
   QList<int> rows;  // what the running job's later reports redraw
 };
 
@@ -196,11 +196,11 @@ TEST_P(QueueJobsListChangeTest, ALaterReportRedrawsTheJobsRowWhereverItIsNow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lists, QueueJobsListChangeTest,
-    ::testing::Values(ListChange{"unchanged", [](QList<MediaFilePtr>&) {}, {1}},
-                      ListChange{"moved down", [](QList<MediaFilePtr>& q) { q.move(1, 2); }, {2}},
-                      ListChange{"moved up", [](QList<MediaFilePtr>& q) { q.move(1, 0); }, {0}},
-                      ListChange{"removed", [](QList<MediaFilePtr>& q) { q.removeAt(1); }, {}},
-                      ListChange{"row above removed", [](QList<MediaFilePtr>& q) { q.removeAt(0); }, {0}}),
+    ::testing::Values(ListChange{"unchanged", [](MediaList&) {}, {1}},
+                      ListChange{"moved down", [](MediaList& q) { q.move(1, 2); }, {2}},
+                      ListChange{"moved up", [](MediaList& q) { q.move(1, 0); }, {0}},
+                      ListChange{"removed", [](MediaList& q) { q.removeAt(1); }, {}},
+                      ListChange{"row above removed", [](MediaList& q) { q.removeAt(0); }, {0}}),
     [](const auto& info) {
       QString name = QString::fromLatin1(info.param.name);
       name.replace(' ', '_');

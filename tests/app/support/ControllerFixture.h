@@ -112,7 +112,7 @@ struct ControllerFixture {
     jobs.runTagsJob = [this](std::function<void()> job) { tagsJobs.push_back(std::move(job)); };
     runner =
         std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));
-    scanner = std::make_unique<SourceScanner>(state, *notices, hooks, *lists);
+    scanner = std::make_unique<SourceScanner>(sourceScannerTouches(state, hooks), *notices, *lists);
     adding = std::make_unique<AddingPaths>(addingPathsTouches(state, hooks), *lists, *scanner);
   }
   ~ControllerFixture() {

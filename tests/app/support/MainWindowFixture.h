@@ -159,11 +159,12 @@ class MainWindowTest : public ::testing::Test {
     const ControllerHooks hooks;
     // The same items: what the edit changes in them shows in the controller's table.
     ControllerState lists;
-    lists.files = state().files;
-    lists.queue = state().queue;
+    lists.files = state().files.items();
+    lists.queue = state().queue.items();
     lists.mainLog = state().mainLog;
     lists.userLog = state().userLog;
-    FilesTablePresenter presenter(filesTableTouches(lists, hooks),
+    FileLists writer(fileListsTouches(lists, hooks));
+    FilesTablePresenter presenter(filesTableTouches(lists, hooks, writer),
                                   {&table, &window, &hint, &menu, &action, &menu, &menu}, {}, {});
     presenter.tableEditRequested(identifier, row, value);
   }

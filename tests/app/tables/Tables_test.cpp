@@ -16,6 +16,7 @@
 #include "app/queue/QueueRowStatus.h"
 #include "app/queue/QueueTableColumns.h"
 #include "app/queue/QueueTableModel.h"
+#include "app/shared/MediaList.h"
 #include "app/tables/BCTableView.h"
 #include "app/tables/TableImages.h"
 #include "app/tables/TableRoles.h"
@@ -37,6 +38,13 @@ QCoreApplication* zuvo::test::makeApplication(int& argc, char** argv) {
 }
 
 namespace {
+
+// A files table over a list of the controller's kind that holds `items`.
+struct FilesTableOver {
+  explicit FilesTableOver(const QList<MediaFilePtr>& items) { list = items; }
+  MediaList list;
+  FilesTableModel model{list};
+};
 
 MediaFilePtr item(MediaState state = MediaState::InFilesTable) {
   auto m = std::make_shared<MediaFile>();
@@ -217,7 +225,8 @@ TEST(FilesTable, ColumnsShowTheItemInEachDeselectionState) {
     m->setHadexistingtags(c.existingTags);
     files << m;
   }
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
   for (int row = 0; row < files.size(); ++row) {
     const Case& c = cases[row];
     const QVariant why = at(model, row, "WhyDeselected");
@@ -248,7 +257,8 @@ TEST(FilesTable, FormatSpeedTypeAndDetailsColumns) {
   home->setMediatype(MediaType::HomeMovie);
   home->setDidlookup(false);
   files << tv << movie << home;
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
 
   EXPECT_EQ(at(model, 0, "SDHD").toInt(), 0) << "an unknown format shows 0";
   EXPECT_EQ(at(model, 1, "SDHD").toInt(), 4);
@@ -396,7 +406,8 @@ TEST(TableCells, EveryCellPaintsEveryState) {
       queue << m;
     }
   }
-  FilesTableModel filesModel(files);
+  FilesTableOver filesModelOver(files);
+  FilesTableModel& filesModel = filesModelOver.model;
   QueueTableModel queueModel(queue);
   queueModel.setInUse(true);
   BCTableView filesView;
@@ -452,7 +463,8 @@ TEST(TableCells, FastChoiceWithoutReasonDrawsNothingAndDisabledDrawsNoArrow) {
   files[0]->setFastmodeEnabled(true);
   files[1]->setFastmodeEnabled(false);
   files[1]->setReasonfornofastmode("DRM");
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
   BCTableView view;
   installFilesTable(&view, &model);
   const int column = FilesTableModel::column("Speed");
@@ -479,7 +491,8 @@ TEST(TableCells, TitleBlockShowsSpinnerWhileLookingUpElseStatusCircle) {
   QList<MediaFilePtr> files{item(), item()};
   files[0]->setReasonfordeselection(DeselectionReason::ProtectedByDRM);
   files[1]->setDidlookup(false);
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
   BCTableView view;
   installFilesTable(&view, &model);
   const int column = FilesTableModel::column("Summary");
@@ -501,7 +514,8 @@ TEST(TableCells, BadgesAndHeadingsFitTheirLabels) {
   QList<MediaFilePtr> files{item()};
   SubtitleTrack sub;
   files[0]->setSoftSubtitleTracks({sub});
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
   BCTableView view;
   installFilesTable(&view, &model);
   const QSize size(300, 70);
@@ -527,9 +541,41 @@ TEST(TableCells, BadgesAndHeadingsFitTheirLabels) {
   }
 }
 
+// The table follows its list by id: a changed item redraws its own row wherever it is,
+// an item added at the end is one inserted row, and neither resets the rows.
+TEST(FilesTable, AChangedItemRedrawsItsRowAndAnAddedOneIsInserted) {
+  const QList<MediaFilePtr> files{item(), item(), item()};
+  FilesTableOver over(files);
+  FilesTableModel& model = over.model;
+  QList<std::pair<int, int>> redrawn, inserted;
+  int resets = 0;
+  QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                   [&](const QModelIndex& from, const QModelIndex& to) {
+                     redrawn.append({from.row(), to.row()});
+                   });
+  QObject::connect(&model, &QAbstractItemModel::rowsInserted, [&](const QModelIndex&, int first, int last) {
+    inserted.append({first, last});
+  });
+  QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
+  over.list.changed(files[1].get());
+  EXPECT_EQ(redrawn, (QList<std::pair<int, int>>{{1, 1}}));
+  const MediaFilePtr added = item();
+  added->setReasonfordeselection(DeselectionReason::Duplicate);
+  over.list.append(added);
+  EXPECT_EQ(inserted, (QList<std::pair<int, int>>{{3, 3}}));
+  EXPECT_EQ(model.rowCount(), 4);
+  EXPECT_EQ(at(model, 3, "WhyDeselected").value<QImage>(), tableImage("DuplicateCircle"));
+  redrawn.clear();
+  over.list.changed(added.get());
+  EXPECT_EQ(redrawn, (QList<std::pair<int, int>>{{3, 3}}));
+  EXPECT_EQ(resets, 0);
+}
+
 TEST(FilesTableView, ReturnAndDeletePostTheirNotifications) {
   QList<MediaFilePtr> files{item(), item()};
-  FilesTableModel model(files);
+  FilesTableOver modelOver(files);
+  FilesTableModel& model = modelOver.model;
   BCTableView view;
   installFilesTable(&view, &model);
   QStringList posted;
@@ -571,7 +617,8 @@ TEST(TableCells, ArtworkIsDrawnFromItsSmallPicture) {
   auto m = item(MediaState::Queued);
   m->setArtwork(Artwork::fromData(test::encodedPicture(poster)));
   const QList<MediaFilePtr> items{m};
-  FilesTableModel filesModel(items);
+  FilesTableOver filesModelOver(items);
+  FilesTableModel& filesModel = filesModelOver.model;
   QueueTableModel queueModel(items);
   queueModel.setInUse(true);
   const QImage inFiles = at(filesModel, 0, "Summary").toList().value(6).value<QImage>();
