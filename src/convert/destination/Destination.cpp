@@ -1,12 +1,13 @@
 // Placing a pass's finished output: into the media library, onto the Desktop, beside the
 // original, or into a folder of the user's (with series and season folders for TV shows),
 // never over a file that is already there.
+#include "convert/destination/Destination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <variant>
 
-#include "convert/converter/ConversionTail.h"
 #include "convert/converter/OutputName.h"
 #include "convert/converter/SamplePlayer.h"
 #include "convert/destination/ImportVideo.h"

@@ -1,12 +1,13 @@
 // What becomes of the user's source once it is converted: to the Trash, into the folder of
 // converted files, or left where it is. The source is what the user gave (for an EyeTV
 // recording its whole package), never an intermediate of the work folder.
+#include "convert/destination/OriginalFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
-#include "convert/converter/ConversionTail.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"

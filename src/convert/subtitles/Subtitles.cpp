@@ -1,5 +1,6 @@
 // The chosen subtitle tracks of a pass added to its output as timed text.
-#include "convert/converter/ConversionTail.h"
+#include "convert/subtitles/Subtitles.h"
+
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"

@@ -66,22 +66,6 @@ bool isEyeTVDevice(const MediaFile& media) {
 
 }  // namespace
 
-QList<int> plannedPasses(const MediaFile& media) {
-  switch (media.ConversionFormat()) {
-    case ConversionFormat::HDAndSD:
-      return {0, 1};
-    case ConversionFormat::SDOnly:
-      // Mobile devices play the SD file of a pair: converted as that pass alone.
-      if (Defaults::standard().get(setting::SupportMobileDevices) && !media.isDVD()) return {1};
-      return {0};
-    case ConversionFormat::HDOnly:
-    case ConversionFormat::Original:
-      return {0};
-    default:
-      return {};
-  }
-}
-
 BCError BCConverter::Convert() {
   const BCError result = ConvertSteps();
   if (result.Error()) {

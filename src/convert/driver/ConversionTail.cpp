@@ -1,7 +1,5 @@
 // What follows each pass's video encode (audio, subtitles, tags, destination) and what
 // follows the last pass (the original file, the time taken, the success count, clean-up).
-#include "convert/converter/ConversionTail.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -9,10 +7,13 @@
 
 #include "convert/converter/BCConverter.h"
 #include "convert/converter/PictureLength.h"
+#include "convert/destination/Destination.h"
+#include "convert/destination/OriginalFile.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
+#include "convert/subtitles/Subtitles.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "metadata/SaveMP4Tags.h"

@@ -1,0 +1,17 @@
+#pragma once
+// The user's source once its conversion is done. Each answers nothing to go on, or the
+// result the conversion ends with.
+#include <optional>
+
+#include "convert/converter/BCConverter.h"
+
+namespace zuvo {
+
+// When the user's source changed since the conversion began, the failure, and the files the
+// passes placed are taken back (a sample or a DVD is never checked).
+std::optional<BCError> failIfSourceChanged(BCConverter& converter);
+
+// The user's source after a conversion, as the settings say.
+std::optional<BCError> handleOriginalFile(BCConverter& converter);
+
+}  // namespace zuvo
