@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "convert/passes/PassSteps.h"
 #include "convert/preparation/PreparationSteps.h"
 #include "convert/report/ConversionReport.h"
 #include "media/BCCReporter.h"
@@ -24,7 +25,7 @@ namespace zuvo {
 // the file elsewhere, but it must not hold the queue.
 inline constexpr double kPostScriptTimeLimit = 300;
 
-class BCConverter : public PreparationSteps {
+class BCConverter : public PassSteps {
  public:
   // A converter for one media object. Takes the next catalogue id from "NextCNID" and
   // stores the one after it at once; clears the stop request and the progress, and the
@@ -38,8 +39,15 @@ class BCConverter : public PreparationSteps {
   BCError Convert();
 
   // ---- Steps that Convert calls; each lives in the file named after it. ----
-  // CleanUpConversionFiles (below) empties the work folder first. The preparation and pass
-  // steps come from the bases; ExtractSubtitles always goes on.
+  // CleanUpConversionFiles (below) empties the work folder first; the pass steps come from
+  // the base.
+  // BCConverter.cpp: the preparation steps; the file a step answers is the source that the
+  // later steps and the passes read.
+  BCError VideoJoin();
+  BCError ExtractDVD();
+  BCError MTSPreprocess();
+  BCError BurnInSubtitle();
+  // ExtractSubtitles.cpp: always goes on.
   BCError ExtractSubtitles();
   // ConversionTail.cpp: what follows the video encode of a pass (audio, subtitles, tags,
   // destination), NoError to go on; and what follows the last pass, answering the result.
@@ -91,6 +99,8 @@ class BCConverter : public PreparationSteps {
  private:
   BCConverter() = default;
   BCError ConvertSteps();
+  // The step's new source, when it made one, is read from then on; its error is the answer.
+  BCError useWhatItMade(const PreparedSource& made);
 
   bool notedstart_ = false;   // the output names were free at the start: they are ours
   QSet<QString> startfiles_;  // the work folder's names at the start
