@@ -58,11 +58,11 @@ class BCConverter : public PassSteps {
   // PostConversionScript.cpp: runs the user's program ("PostConversionApplescriptPath") with
   // the nine texts of a conversion that placed `location` in a user folder, for at most
   // `postscripttimelimit` seconds. True when the user's stop ended it.
-  bool finalAppleScript(const MediaFile& media, const QString& location);
+  bool finalAppleScript(const MediaFile& media, const QString& location) const;
   double postscripttimelimit = kPostScriptTimeLimit;
   // ModifyTime.cpp: with "PreserveOriginalFileModifyTime" on, the output gets the original's
   // modification time.
-  void RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath);
+  void RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath) const;
   // CleanUp.cpp: empties the work folder of the intermediates that conversions made. Only
   // files the work folder's record of Zuvo's own files names are removed: the folder may be
   // the user's, with their own files of the same names.

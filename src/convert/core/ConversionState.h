@@ -47,9 +47,6 @@ class ConversionState {
   QString avimergepath;
   QString conversiondirectory;  // every file of the conversion is made here, every tool runs here
   bool soundexported = false;   // the audio tracks were exported to files of their own
-  int addedaudiotracks = 0;     // the audio tracks the current pass added to its output
-  // Of each audio track the current pass added, in order, the source stream it was made from.
-  QList<int> addedaudiostreams;
   QString videotype = QStringLiteral(".m4v");                // the current pass's extension
   QString audiocodec = QStringLiteral(" -acodec libfaac ");  // in every ffmpeg template that encodes sound
   QString resourcepath;                                      // not set, not read
