@@ -83,6 +83,12 @@ BCError BCConverter::useWhatItMade(const PreparedSource& made) {
   return made.error;
 }
 
+BCError BCConverter::ExtractAudio() {
+  const ExportedAudio made = extractAudio(*this);
+  if (made.soundExported) soundexported = true;
+  return made.error;
+}
+
 BCError BCConverter::VideoJoin() { return useWhatItMade(videoJoin(*this)); }
 BCError BCConverter::ExtractDVD() { return useWhatItMade(extractDVD(*this)); }
 BCError BCConverter::MTSPreprocess() { return useWhatItMade(mtsPreprocess(*this)); }

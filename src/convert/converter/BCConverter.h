@@ -3,8 +3,8 @@
 // conversion's worker thread, used for one conversion, then dropped. The initialiser
 // gathers what does not change while the conversion runs: the media object, the job's
 // identifier, the encoder check's answer, the log writer, the catalogue id, the output base
-// name, the tool paths, the work folder and the report. The steps of the conversion read and
-// write the fields of its ConversionState directly.
+// name, the tool paths, the work folder and the report. The preparation, audio and placing
+// steps read its ConversionState and answer what they made, which the converter keeps.
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,7 +25,7 @@ namespace zuvo {
 // the file elsewhere, but it must not hold the queue.
 inline constexpr double kPostScriptTimeLimit = 300;
 
-class BCConverter : public PassSteps {
+class BCConverter : public ConversionState {
  public:
   // A converter for one media object. Takes the next catalogue id from "NextCNID" and
   // stores the one after it at once; clears the stop request and the progress, and the
@@ -39,8 +39,7 @@ class BCConverter : public PassSteps {
   BCError Convert();
 
   // ---- Steps that Convert calls; each lives in the file named after it. ----
-  // CleanUpConversionFiles (below) empties the work folder first; the pass steps come from
-  // the base.
+  // CleanUpConversionFiles (below) empties the work folder first.
   // BCConverter.cpp: the preparation steps; the file a step answers is the source that the
   // later steps and the passes read.
   BCError VideoJoin();
@@ -49,6 +48,8 @@ class BCConverter : public PassSteps {
   BCError BurnInSubtitle();
   // ExtractSubtitles.cpp: always goes on.
   BCError ExtractSubtitles();
+  // BCConverter.cpp: the audio export; the passes add the sound from its files when it made any.
+  BCError ExtractAudio();
   // ConversionTail.cpp: what follows the video encode of a pass (audio, subtitles, tags,
   // destination), NoError to go on; and what follows the last pass, answering the result.
   BCError FinishPass(int passindex);

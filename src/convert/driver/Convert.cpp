@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "convert/converter/BCConverter.h"
+#include "convert/passes/PassSteps.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
@@ -207,7 +208,7 @@ BCError BCConverter::ConvertSteps() {
                                             pair ? QStringLiteral("Unable to copy file for SD pass")
                                                  : QStringLiteral("Unable to rename DVD file")),
                               {QStringLiteral("[RED] Canceling conversion.")});
-    } else if (!EncodeFastMode(passindex) && !EncodeTurbo264(passindex)) {
+    } else if (!encodeFastMode(*this, passindex) && !encodeTurbo264(*this, passindex)) {
       if (auto exit = encodeVideo(*this, pass)) return *exit;
     }
 
