@@ -46,7 +46,7 @@ class BCConverter : public ConversionState {
   BCError ExtractDVD();
   BCError MTSPreprocess();
   BCError BurnInSubtitle();
-  // ExtractSubtitles.cpp: always goes on.
+  // Convert.cpp: the subtitle export (ExtractSubtitles.cpp), which always goes on.
   BCError ExtractSubtitles();
   // BCConverter.cpp: the audio export; the passes add the sound from its files when it made any.
   BCError ExtractAudio();

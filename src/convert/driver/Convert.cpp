@@ -11,6 +11,7 @@
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
 #include "convert/runners/ToolRunners.h"
+#include "convert/subtitles/ExtractSubtitles.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "platform/Defaults.h"
@@ -97,6 +98,13 @@ void BCConverter::RemoveFailedOutput() {
   }
   madefiles::forget(conversiondirectory, outputNames(outboundname));
   RecordIntermediates();
+}
+
+BCError BCConverter::ExtractSubtitles() {
+  const PreparedSource made = extractSubtitles(*this);
+  // The rewritten source keeps only the subtitle that is burnt in.
+  if (made.source) subtitlesstripped = true;
+  return useWhatItMade(made);
 }
 
 BCError BCConverter::ConvertSteps() {

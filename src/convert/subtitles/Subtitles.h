@@ -3,12 +3,14 @@
 #include <QString>
 #include <optional>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/core/ConversionState.h"
+#include "media/BCError.h"
 
 namespace zuvo {
 
 // The chosen subtitle tracks added to `output` as timed text; a chosen track that could not
 // be added fails the conversion. Nothing to go on, or the result the conversion ends with.
-std::optional<BCError> addSubtitleTracks(BCConverter& converter, int passindex, const QString& output);
+std::optional<BCError> addSubtitleTracks(const ConversionState& converter, int passindex,
+                                         const QString& output);
 
 }  // namespace zuvo
