@@ -1,8 +1,8 @@
 #pragma once
-// What the steps of one conversion read and write: the media object, the logs and report,
-// the tool paths, the work folder and the values the passes set as they go. The converter
-// fills it when it is made and when Convert starts; the steps below the converter are
-// handed it instead of the converter.
+// What the steps of one conversion read: the media object, the logs and report, the tool
+// paths, the work folder and the values the passes set as they go. The converter fills it
+// when it is made and when Convert starts, and keeps in it what the steps answer they made
+// (a new source, exported sound); the steps are handed it, as const, instead of the converter.
 #include <QDateTime>
 #include <QString>
 

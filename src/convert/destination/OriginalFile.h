@@ -8,10 +8,12 @@
 namespace zuvo {
 
 // When the user's source changed since the conversion began, the failure, and the files the
-// passes placed are taken back (a sample or a DVD is never checked).
-std::optional<BCError> failIfSourceChanged(BCConverter& converter);
+// passes `placed` are taken back and leave the list (a sample or a DVD is never checked).
+std::optional<BCError> failIfSourceChanged(const ConversionState& converter,
+                                           QList<BCConverter::PlacedOutput>& placed);
 
-// The user's source after a conversion, as the settings say.
-std::optional<BCError> handleOriginalFile(BCConverter& converter);
+// The user's source after a conversion, as the settings say; first the check above.
+std::optional<BCError> handleOriginalFile(const ConversionState& converter,
+                                          QList<BCConverter::PlacedOutput>& placed);
 
 }  // namespace zuvo

@@ -150,7 +150,7 @@ BCError BCConverter::FinishPass(int passindex) {
   report.itemChanged();
 
   // What was converted from a source that changed meanwhile is only part of it.
-  if (auto exit = failIfSourceChanged(*this)) return *exit;
+  if (auto exit = failIfSourceChanged(*this, placedoutputs)) return *exit;
   PlacedResult placed = placeOutput(*this, passindex, output);
   if (placed.placed) placedoutputs.append(*placed.placed);
   if (placed.kept) keptoutput = *placed.kept;
@@ -161,7 +161,7 @@ BCError BCConverter::FinishPass(int passindex) {
 BCError BCConverter::FinishConversion(const BCError& result) {
   MediaFile& media = *convideodata;
   if (!media.isSample() && !media.isDVD()) {
-    if (auto exit = handleOriginalFile(*this)) return *exit;
+    if (auto exit = handleOriginalFile(*this, placedoutputs)) return *exit;
   }
   media.setProgress(100);
   report.itemChanged();

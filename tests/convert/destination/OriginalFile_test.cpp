@@ -107,7 +107,7 @@ TEST(OriginalFile, ASourceThatChangedDuringItsConversionStaysWhereItIs) {
     converter->starttime = start;
 
     c.change(written);
-    const std::optional<BCError> outcome = handleOriginalFile(*converter);
+    const std::optional<BCError> outcome = handleOriginalFile(*converter, converter->placedoutputs);
 
     const QString moved = converted + "/" + QFileInfo(source).fileName();
     if (c.changed) {
