@@ -78,4 +78,20 @@ std::unique_ptr<BCConverter> BCConverter::init(const MediaFilePtr& media, const 
   return converter;
 }
 
+BCError BCConverter::useWhatItMade(const PreparedSource& made) {
+  if (made.source) useAsSource(*this, *made.source);
+  return made.error;
+}
+
+BCError BCConverter::ExtractAudio() {
+  const ExportedAudio made = extractAudio(*this);
+  if (made.soundExported) soundexported = true;
+  return made.error;
+}
+
+BCError BCConverter::VideoJoin() { return useWhatItMade(videoJoin(*this)); }
+BCError BCConverter::ExtractDVD() { return useWhatItMade(extractDVD(*this)); }
+BCError BCConverter::MTSPreprocess() { return useWhatItMade(mtsPreprocess(*this)); }
+BCError BCConverter::BurnInSubtitle() { return useWhatItMade(burnInSubtitle(*this)); }
+
 }  // namespace zuvo

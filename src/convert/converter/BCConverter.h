@@ -3,14 +3,15 @@
 // conversion's worker thread, used for one conversion, then dropped. The initialiser
 // gathers what does not change while the conversion runs: the media object, the job's
 // identifier, the encoder check's answer, the log writer, the catalogue id, the output base
-// name, the tool paths, the work folder and the report. The steps of the conversion read and
-// write the fields of its ConversionState directly.
+// name, the tool paths, the work folder and the report. The preparation, audio and placing
+// steps read its ConversionState and answer what they made, which the converter keeps.
 #include <QList>
 #include <QSet>
 #include <QString>
 #include <memory>
 #include <optional>
 
+#include "convert/passes/PassSteps.h"
 #include "convert/preparation/PreparationSteps.h"
 #include "convert/report/ConversionReport.h"
 #include "media/BCCReporter.h"
@@ -24,7 +25,7 @@ namespace zuvo {
 // the file elsewhere, but it must not hold the queue.
 inline constexpr double kPostScriptTimeLimit = 300;
 
-class BCConverter : public PreparationSteps {
+class BCConverter : public ConversionState {
  public:
   // A converter for one media object. Takes the next catalogue id from "NextCNID" and
   // stores the one after it at once; clears the stop request and the progress, and the
@@ -38,9 +39,17 @@ class BCConverter : public PreparationSteps {
   BCError Convert();
 
   // ---- Steps that Convert calls; each lives in the file named after it. ----
-  // CleanUpConversionFiles (below) empties the work folder first. The preparation and pass
-  // steps come from the bases; ExtractSubtitles always goes on.
+  // CleanUpConversionFiles (below) empties the work folder first.
+  // BCConverter.cpp: the preparation steps; the file a step answers is the source that the
+  // later steps and the passes read.
+  BCError VideoJoin();
+  BCError ExtractDVD();
+  BCError MTSPreprocess();
+  BCError BurnInSubtitle();
+  // Convert.cpp: the subtitle export (ExtractSubtitles.cpp), which always goes on.
   BCError ExtractSubtitles();
+  // BCConverter.cpp: the audio export; the passes add the sound from its files when it made any.
+  BCError ExtractAudio();
   // ConversionTail.cpp: what follows the video encode of a pass (audio, subtitles, tags,
   // destination), NoError to go on; and what follows the last pass, answering the result.
   BCError FinishPass(int passindex);
@@ -50,11 +59,11 @@ class BCConverter : public PreparationSteps {
   // PostConversionScript.cpp: runs the user's program ("PostConversionApplescriptPath") with
   // the nine texts of a conversion that placed `location` in a user folder, for at most
   // `postscripttimelimit` seconds. True when the user's stop ended it.
-  bool finalAppleScript(const MediaFile& media, const QString& location);
+  bool finalAppleScript(const MediaFile& media, const QString& location) const;
   double postscripttimelimit = kPostScriptTimeLimit;
   // ModifyTime.cpp: with "PreserveOriginalFileModifyTime" on, the output gets the original's
   // modification time.
-  void RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath);
+  void RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath) const;
   // CleanUp.cpp: empties the work folder of the intermediates that conversions made. Only
   // files the work folder's record of Zuvo's own files names are removed: the folder may be
   // the user's, with their own files of the same names.
@@ -91,6 +100,8 @@ class BCConverter : public PreparationSteps {
  private:
   BCConverter() = default;
   BCError ConvertSteps();
+  // The step's new source, when it made one, is read from then on; its error is the answer.
+  BCError useWhatItMade(const PreparedSource& made);
 
   bool notedstart_ = false;   // the output names were free at the start: they are ours
   QSet<QString> startfiles_;  // the work folder's names at the start

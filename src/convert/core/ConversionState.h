@@ -1,8 +1,8 @@
 #pragma once
-// What the steps of one conversion read and write: the media object, the logs and report,
-// the tool paths, the work folder and the values the passes set as they go. The converter
-// fills it when it is made and when Convert starts; the steps below the converter are
-// handed it instead of the converter.
+// What the steps of one conversion read: the media object, the logs and report, the tool
+// paths, the work folder and the values the passes set as they go. The converter fills it
+// when it is made and when Convert starts, and keeps in it what the steps answer they made
+// (a new source, exported sound); the steps are handed it, as const, instead of the converter.
 #include <QDateTime>
 #include <QString>
 
@@ -47,9 +47,6 @@ class ConversionState {
   QString avimergepath;
   QString conversiondirectory;  // every file of the conversion is made here, every tool runs here
   bool soundexported = false;   // the audio tracks were exported to files of their own
-  int addedaudiotracks = 0;     // the audio tracks the current pass added to its output
-  // Of each audio track the current pass added, in order, the source stream it was made from.
-  QList<int> addedaudiostreams;
   QString videotype = QStringLiteral(".m4v");                // the current pass's extension
   QString audiocodec = QStringLiteral(" -acodec libfaac ");  // in every ffmpeg template that encodes sound
   QString resourcepath;                                      // not set, not read

@@ -1,12 +1,13 @@
 // Placing a pass's finished output: into the media library, onto the Desktop, beside the
 // original, or into a folder of the user's (with series and season folders for TV shows),
 // never over a file that is already there.
+#include "convert/destination/Destination.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <variant>
 
-#include "convert/converter/ConversionTail.h"
 #include "convert/converter/OutputName.h"
 #include "convert/converter/SamplePlayer.h"
 #include "convert/destination/ImportVideo.h"
@@ -113,7 +114,7 @@ void makeFolder(const QString& path, const ConversionState& conversion, const QS
 
 class Placer {
  public:
-  Placer(BCConverter& converter, int passindex, const QString& output)
+  Placer(const BCConverter& converter, int passindex, const QString& output)
       : c_(converter),
         media_(*converter.convideodata),
         output_(output),
@@ -122,14 +123,19 @@ class Placer {
     hdOfPair_ = passindex == 0 && media_.ConversionFormat() == ConversionFormat::HDAndSD;
   }
 
-  std::optional<BCError> place() {
+  PlacedResult place() {
     const bool sample = media_.isSample();
     using Place = DestinationChoice::Place;
     const Place place = settings_.destination.place;
-    if (place == Place::Library && !sample) return toLibrary();
-    if (place == Place::Desktop || sample) return toDesktop();
-    if (place == Place::OriginalFolder) return toOriginalFolder();
-    return toUserFolder();
+    if (place == Place::Library && !sample)
+      made_.exit = toLibrary();
+    else if (place == Place::Desktop || sample)
+      made_.exit = toDesktop();
+    else if (place == Place::OriginalFolder)
+      made_.exit = toOriginalFolder();
+    else
+      made_.exit = toUserFolder();
+    return made_;
   }
 
  private:
@@ -151,7 +157,7 @@ class Placer {
     reportTo(c_.report.userLog, QStringLiteral("Importing file into iTunes"), 3);
     if (!importVideoIntoiTunes(c_.conversiondirectory, media_, c_.outboundname, c_.videotype, c_.myreporter,
                                ImportMode::Move)) {
-      c_.keptoutput = output_;
+      made_.kept = output_;
       return fail(QStringLiteral("Unable to import converted file into iTunes") + keptAt(),
                   {QStringLiteral("[RED]Unable to import converted file into iTunes")});
     }
@@ -169,13 +175,13 @@ class Placer {
     // The finished file stays in the work folder, where nothing else points to it: the
     // failure says where it is, and the failure clean-up leaves it there.
     if (!moved) {
-      c_.keptoutput = output_;
+      made_.kept = output_;
       return fail(failure + keptAt(),
                   {failureLine, QStringLiteral("[RED]Converted file kept at %1: %2").arg(output_, error)});
     }
     reportTo(c_.myreporter, successLine, 3);
     c_.RestoreOriginalModifyTimeForOutputFilePath(*moved);
-    c_.placedoutputs.append({*moved, QFileInfo(*moved).size()});
+    made_.placed = BCConverter::PlacedOutput{*moved, QFileInfo(*moved).size()};
     placedoutputs::remember(*moved);
     return *moved;
   }
@@ -260,16 +266,17 @@ class Placer {
     return std::nullopt;
   }
 
-  BCConverter& c_;
+  const BCConverter& c_;
   MediaFile& media_;
   QString output_;
   DestinationSettings settings_;
   bool hdOfPair_ = false;
+  PlacedResult made_;
 };
 
 }  // namespace
 
-std::optional<BCError> placeOutput(BCConverter& converter, int passindex, const QString& output) {
+PlacedResult placeOutput(const BCConverter& converter, int passindex, const QString& output) {
   return Placer(converter, passindex, output).place();
 }
 

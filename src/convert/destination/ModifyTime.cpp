@@ -14,7 +14,7 @@
 
 namespace zuvo {
 
-void BCConverter::RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath) {
+void BCConverter::RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath) const {
   if (!Defaults::standard().get(setting::PreserveOriginalFileModifyTime)) return;
   reportBoth(QStringLiteral("[BLUE]Changing Time Modified back to the same value as the Source File"),
              QStringLiteral("Changing Time Modified back to the same value as the Source File"), 4);

@@ -1,12 +1,13 @@
 // What becomes of the user's source once it is converted: to the Trash, into the folder of
 // converted files, or left where it is. The source is what the user gave (for an EyeTV
 // recording its whole package), never an intermediate of the work folder.
+#include "convert/destination/OriginalFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <system_error>
 
-#include "convert/converter/ConversionTail.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
@@ -54,8 +55,8 @@ bool changedSinceStart(const MediaFile& media, const QString& source, const QDat
 }
 
 // Takes back what the passes placed, each only while it is still the file placed there.
-void removePlacedOutputs(BCConverter& converter) {
-  for (const BCConverter::PlacedOutput& placed : std::as_const(converter.placedoutputs)) {
+void removePlacedOutputs(const ConversionState& converter, QList<BCConverter::PlacedOutput>& outputs) {
+  for (const BCConverter::PlacedOutput& placed : std::as_const(outputs)) {
     const QFileInfo info(placed.path);
     if (!info.isFile() || info.size() != placed.size) continue;
     if (!QFile::remove(placed.path)) continue;
@@ -63,26 +64,28 @@ void removePlacedOutputs(BCConverter& converter) {
     reportTo(converter.myreporter,
              QStringLiteral("[RED]Removed %1, converted from a part of the original").arg(placed.path), 3);
   }
-  converter.placedoutputs.clear();
+  outputs.clear();
 }
 
 }  // namespace
 
-std::optional<BCError> failIfSourceChanged(BCConverter& converter) {
+std::optional<BCError> failIfSourceChanged(const ConversionState& converter,
+                                           QList<BCConverter::PlacedOutput>& placed) {
   const MediaFile& media = *converter.convideodata;
   if (media.isSample() || media.isDVD() || !converter.starttime.isValid()) return std::nullopt;
   const QString source = media.fullpath();
   if (!changedSinceStart(media, source, converter.starttime)) return std::nullopt;
   const QString reason = QStringLiteral("%1 changed while it was converted, it is left in place").arg(source);
   converter.reportBoth(QStringLiteral("[RED]") + reason, reason, 3);
-  removePlacedOutputs(converter);
+  removePlacedOutputs(converter, placed);
   return failConversion(converter,
                         BCError::Code(ConversionCode::PlacingFile,
                                       QStringLiteral("The original changed while it was converted")),
                         {QStringLiteral("[RED] Canceling conversion.")});
 }
 
-std::optional<BCError> handleOriginalFile(BCConverter& converter) {
+std::optional<BCError> handleOriginalFile(const ConversionState& converter,
+                                          QList<BCConverter::PlacedOutput>& placed) {
   const MediaFile& media = *converter.convideodata;
   const Reporter& log = converter.myreporter;
   const bool dropped = media.drop();
@@ -97,7 +100,7 @@ std::optional<BCError> handleOriginalFile(BCConverter& converter) {
   const QString source = media.fullpath();
 
   // Whatever the settings say, a source that changed under the conversion stays where it is.
-  if (auto exit = failIfSourceChanged(converter)) return exit;
+  if (auto exit = failIfSourceChanged(converter, placed)) return exit;
 
   if (action == kActionTrash) {
     converter.reportBoth(

@@ -30,7 +30,7 @@ QStringList scriptArguments(const MediaFile& media, const QString& location) {
 
 }  // namespace
 
-bool BCConverter::finalAppleScript(const MediaFile& media, const QString& location) {
+bool BCConverter::finalAppleScript(const MediaFile& media, const QString& location) const {
   reportBoth(QStringLiteral("finalAppleScript::Running Post Conversion Apple Script"), 3);
   const QString script = Defaults::standard().get(setting::PostConversionApplescriptPath);
   if (script.isEmpty()) {

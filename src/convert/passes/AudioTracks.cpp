@@ -37,7 +37,7 @@ QString languageCode(const AudioTrack& track) {
 
 class AudioAdder {
  public:
-  AudioAdder(ConversionState& converter, int passindex, const QString& output)
+  AudioAdder(const ConversionState& converter, int passindex, const QString& output)
       : c_(converter), media_(*converter.convideodata), passindex_(passindex), output_(output) {
     const float offset = media_.audiosync();
     if (offset > 0) delayPart_ = QStringLiteral(":delay=%1").arg(double(offset) * 1000, 0, 'f', 0);
@@ -59,8 +59,6 @@ class AudioAdder {
   }
 
   std::optional<BCError> addAll() {
-    c_.addedaudiotracks = 0;
-    c_.addedaudiostreams.clear();
     if (!c_.soundexported) return std::nullopt;
     QList<AudioTrack> tracks = media_.AudioTracks();
     bool defaultFound = false;
@@ -94,6 +92,9 @@ class AudioAdder {
     }
     return std::nullopt;
   }
+
+  // Of each track added, in order, the source stream it was made from.
+  const QList<int>& added() const { return added_; }
 
  private:
   BCError fail(const QString& reason) {
@@ -196,12 +197,11 @@ class AudioAdder {
                    .arg(QString::fromStdString(named.message())),
                3);
     trackNumber_ = added + 1;
-    ++c_.addedaudiotracks;
-    c_.addedaudiostreams << sourceStream;
+    added_ << sourceStream;
     return std::nullopt;
   }
 
-  ConversionState& c_;
+  const ConversionState& c_;
   MediaFile& media_;
   int passindex_;
   QString output_;
@@ -209,15 +209,17 @@ class AudioAdder {
   QString syncPart_;
   uint32_t trackNumber_ = 2;  // the video is track 1
   bool enableNext_ = true;
+  QList<int> added_;
 };
 
 }  // namespace
 
-std::optional<BCError> addAudioTracks(ConversionState& converter, int passindex, const QString& output) {
-  converter.convideodata->setPassnumber(PassStage::Audio);
-  AudioAdder adder(converter, passindex, output);
-  if (auto exit = adder.delayVideo()) return exit;
-  return adder.addAll();
+AddedAudio addAudioTracks(const ConversionState& conversion, int passindex, const QString& output) {
+  conversion.convideodata->setPassnumber(PassStage::Audio);
+  AudioAdder adder(conversion, passindex, output);
+  if (auto exit = adder.delayVideo()) return {exit, {}};
+  std::optional<BCError> exit = adder.addAll();
+  return {std::move(exit), adder.added()};
 }
 
 }  // namespace zuvo

@@ -45,34 +45,40 @@ QString presetOption(const ConversionState& converter, int passindex, Conversion
 
 }  // namespace
 
-bool PassSteps::EncodeTurbo264(int passindex) {
-  if (!Defaults::standard().get(setting::EnableTurbo264) || !Turbo264Info.DeviceAvailable) return false;
-  const MediaFilePtr& media = convideodata;
+bool encodeTurbo264(const ConversionState& conversion, int passindex) {
+  if (!Defaults::standard().get(setting::EnableTurbo264) || !conversion.Turbo264Info.DeviceAvailable)
+    return false;
+  const MediaFilePtr& media = conversion.convideodata;
   const int stage = media->passnumber();
   media->setPassnumber(PassStage::HardwarePreparation);
 
-  reportTo(myreporter,
-           soundexported ? QStringLiteral("[BLUE]Changing container for Turbo 264 without Audio")
-                         : QStringLiteral("[BLUE]Changing container for Turbo 264 with Audio"),
+  reportTo(conversion.myreporter,
+           conversion.soundexported ? QStringLiteral("[BLUE]Changing container for Turbo 264 without Audio")
+                                    : QStringLiteral("[BLUE]Changing container for Turbo 264 with Audio"),
            3);
-  reportTo(report.userLog, QStringLiteral("Changing video container to supoprt Turbo 264"), 3);
-  const QStringList rewrapValues{conversiondirectory, outboundname, videotype};
+  reportTo(conversion.report.userLog, QStringLiteral("Changing video container to supoprt Turbo 264"), 3);
+  const QStringList rewrapValues{conversion.conversiondirectory, conversion.outboundname,
+                                 conversion.videotype};
   // The rewrapped file, not the exit status, is judged.
-  (void)runFFMpeg(ffmpegpath, videoCopyArguments(*this, QStringLiteral("\"%@/%@Turbo%@\""), rewrapValues),
-                  media, conversiondirectory, report, myreporter);
+  (void)runFFMpeg(conversion.ffmpegpath,
+                  videoCopyArguments(conversion, QStringLiteral("\"%@/%@Turbo%@\""), rewrapValues), media,
+                  conversion.conversiondirectory, conversion.report, conversion.myreporter);
 
   const ConversionFormat format = media->ConversionFormat();
   const bool sdExport = passindex == 1 || format == ConversionFormat::SDOnly;
   media->setPassnumber(sdExport ? PassStage::HardwareSDExport : PassStage::HardwareHDExport);
 
   bool exported = false;
-  const QString rewrapped = QStringLiteral("%1/%2Turbo%3").arg(conversiondirectory, outboundname, videotype);
+  const QString rewrapped =
+      QStringLiteral("%1/%2Turbo%3")
+          .arg(conversion.conversiondirectory, conversion.outboundname, conversion.videotype);
   const QFileInfo rewrap(rewrapped);
   if (!rewrap.exists()) {
     // Nothing to export: the regular encode follows without a word.
   } else if (rewrap.size() <= kLargestFailedRewrap) {
-    reportBoth(QStringLiteral("[RED]File too small after changing container reverting to FULL mode"),
-               QStringLiteral("Turbo 264 conversion failed, reverting to a regular conversion"), 3);
+    conversion.reportBoth(
+        QStringLiteral("[RED]File too small after changing container reverting to FULL mode"),
+        QStringLiteral("Turbo 264 conversion failed, reverting to a regular conversion"), 3);
     media->setFastmode(false);
   } else if (conversionStopped(*media)) {
     // Stopped during the rewrap: the stop check after the pass ends the conversion.
@@ -84,25 +90,27 @@ bool PassSteps::EncodeTurbo264(int passindex) {
         sdOfPair ? QStringLiteral(" -output \"%@/%@.SD%@\"") : QStringLiteral(" -output \"%@/%@%@\"");
     ToolArguments arguments(QStringLiteral(" -input \"%@/%@Turbo%@\""), rewrapValues);
     arguments.append(outputTemplate, rewrapValues);
-    arguments.append(presetOption(*this, passindex, format, myreporter));
-    arguments.append(soundexported ? QStringLiteral(" -keepaudio NO ") : QStringLiteral(" -keepaudio YES "));
-    const QString exportedFile = (sdOfPair ? QStringLiteral("%1/%2.SD%3") : QStringLiteral("%1/%2%3"))
-                                     .arg(conversiondirectory, outboundname, videotype);
+    arguments.append(presetOption(conversion, passindex, format, conversion.myreporter));
+    arguments.append(conversion.soundexported ? QStringLiteral(" -keepaudio NO ")
+                                              : QStringLiteral(" -keepaudio YES "));
+    const QString exportedFile =
+        (sdOfPair ? QStringLiteral("%1/%2.SD%3") : QStringLiteral("%1/%2%3"))
+            .arg(conversion.conversiondirectory, conversion.outboundname, conversion.videotype);
     // What a failed pass-through left there must not pass for the export.
     QFile::remove(exportedFile);
     exported = run264Helper(paths::toolPath(QString::fromLatin1(tools::kHelper264)), arguments, media,
-                            conversiondirectory, report, myreporter);
+                            conversion.conversiondirectory, conversion.report, conversion.myreporter);
     QFile::remove(rewrapped);
     // A helper that said no error but wrote nothing (no framework after all) exported nothing.
     if (exported && !conversionStopped(*media) && QFileInfo(exportedFile).size() <= kLargestFailedRewrap) {
-      reportTo(myreporter,
+      reportTo(conversion.myreporter,
                QStringLiteral("[RED]Turbo 264 export left no file, reverting to a regular conversion"), 3);
       exported = false;
     }
     // The helper kept no sound; its file's second track is dropped for the exported audio.
-    if (exported && soundexported)
-      runMP4Box(mp4boxpath, ToolArguments(QStringLiteral(" -rem 2 \"%@\""), {exportedFile}), media,
-                conversiondirectory, report, myreporter);
+    if (exported && conversion.soundexported)
+      runMP4Box(conversion.mp4boxpath, ToolArguments(QStringLiteral(" -rem 2 \"%@\""), {exportedFile}), media,
+                conversion.conversiondirectory, conversion.report, conversion.myreporter);
   }
   media->setPassnumber(stage);
   return exported;

@@ -17,7 +17,7 @@ constexpr int kTooSoonMs = 5000;
 constexpr qint64 kSmallestOutput = 10000;
 
 // A run that ended within five seconds must have left a real file.
-std::optional<BCError> tooSoonCheck(ConversionState& converter, const VideoPassArguments& pass,
+std::optional<BCError> tooSoonCheck(const ConversionState& converter, const VideoPassArguments& pass,
                                     const QDeadlineTimer& deadline, const QString& line) {
   if (deadline.hasExpired()) return std::nullopt;
   reportTo(converter.myreporter, line, 3);
@@ -41,7 +41,7 @@ bool conversionStopped(const MediaFile& media) {
   return media.state() == MediaState::Ended || media.stopbuttonpressed();
 }
 
-BCError failConversion(ConversionState& converter, const BCError& error, const QStringList& lines) {
+BCError failConversion(const ConversionState& converter, const BCError& error, const QStringList& lines) {
   for (const QString& line : lines) reportTo(converter.myreporter, line, 3);
   converter.convideodata->setConversionfinished(false);
   converter.convideodata->setProgress(100);
@@ -49,7 +49,7 @@ BCError failConversion(ConversionState& converter, const BCError& error, const Q
   return error;
 }
 
-std::optional<BCError> encodeVideo(ConversionState& converter, const VideoPassArguments& pass) {
+std::optional<BCError> encodeVideo(const ConversionState& converter, const VideoPassArguments& pass) {
   const MediaFilePtr& media = converter.convideodata;
   if (pass.pass().quality == 3) {
     converter.reportBoth(QStringLiteral("Two Pass Encoding."),
@@ -94,7 +94,7 @@ std::optional<BCError> encodeVideo(ConversionState& converter, const VideoPassAr
   return std::nullopt;
 }
 
-BCError stoppedExit(ConversionState& converter, const BCError& result, const QString& output) {
+BCError stoppedExit(const ConversionState& converter, const BCError& result, const QString& output) {
   reportTo(converter.myreporter,
            QStringLiteral("[RED]Conversion failed either due to stop button press FFMPEG fail."), 3);
   converter.convideodata->setConversionfinished(false);
@@ -107,7 +107,7 @@ BCError stoppedExit(ConversionState& converter, const BCError& result, const QSt
                         : BCError::Code(ConversionCode::Stopped, QStringLiteral("Cancel Button Pressed"));
 }
 
-std::optional<BCError> stopCheck(ConversionState& converter, const VideoPassArguments& pass,
+std::optional<BCError> stopCheck(const ConversionState& converter, const VideoPassArguments& pass,
                                  const BCError& result) {
   if (!conversionStopped(*converter.convideodata)) return std::nullopt;
   reportTo(converter.myreporter,

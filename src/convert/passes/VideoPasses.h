@@ -9,6 +9,7 @@
 
 #include "convert/core/ConversionState.h"
 #include "convert/passes/VideoPassArguments.h"
+#include "media/BCError.h"
 
 namespace zuvo {
 
@@ -18,17 +19,17 @@ ToolArguments eyeTVPreconvertArguments(const QString& source, const QString& out
                                        int quality);
 
 // ffmpeg once, or twice with " -pass 1" and " -pass 2" at Highest quality.
-std::optional<BCError> encodeVideo(ConversionState& converter, const VideoPassArguments& pass);
+std::optional<BCError> encodeVideo(const ConversionState& converter, const VideoPassArguments& pass);
 
 // After each encode: a stopped conversion removes the pass's output and ends with `result`.
-std::optional<BCError> stopCheck(ConversionState& converter, const VideoPassArguments& pass,
+std::optional<BCError> stopCheck(const ConversionState& converter, const VideoPassArguments& pass,
                                  const BCError& result);
 
 // After a stop: the pass's output goes, the conversion ends with `result` (or code 2).
-BCError stoppedExit(ConversionState& converter, const BCError& result, const QString& output);
+BCError stoppedExit(const ConversionState& converter, const BCError& result, const QString& output);
 
 // Ends the conversion as failed: the lines logged, not finished, progress 100, `MediaState::Ended`.
-BCError failConversion(ConversionState& converter, const BCError& error, const QStringList& lines);
+BCError failConversion(const ConversionState& converter, const BCError& error, const QStringList& lines);
 
 // The passes a conversion of the media object runs, by index: 0 the HD or only pass, 1 the
 // SD pass of an HD-and-SD pair, which an SD-only conversion for mobile devices runs alone.
@@ -38,8 +39,14 @@ QList<int> plannedPasses(const MediaFile& media);
 // The user pressed stop (the queue also sets `MediaState::Ended` then).
 bool conversionStopped(const MediaFile& media);
 
-// AudioTracks.cpp: the audio offset and the exported audio tracks added to `output`.
-std::optional<BCError> addAudioTracks(ConversionState& converter, int passindex, const QString& output);
+// AudioTracks.cpp: the audio offset and the exported audio tracks added to `output`. Nothing
+// to go on, or the result the conversion ends with; and of each audio track added, in order,
+// the source stream it was made from.
+struct AddedAudio {
+  std::optional<BCError> exit;
+  QList<int> sourceStreams;
+};
+AddedAudio addAudioTracks(const ConversionState& conversion, int passindex, const QString& output);
 
 // HDFlag.cpp: the iTunes HD video flag of the pass (0 SD, 1 720p, 2 1080p).
 uint8_t hdFlagFor(const MediaFile& media, int passindex);

@@ -70,9 +70,9 @@ QString x264Options(int bitrate, int quality) {
 }  // namespace
 
 // Burns the first selected hard subtitle: a second burn would read and write one file at once.
-BCError PreparationSteps::BurnInSubtitle() {
-  MediaFile& media = *convideodata;
-  if (media.SoftSubtitles() || media.isDVD()) return BCError::NoError();
+PreparedSource burnInSubtitle(const ConversionState& conversion) {
+  MediaFile& media = *conversion.convideodata;
+  if (media.SoftSubtitles() || media.isDVD()) return {};
   QList<SubtitleTrack> tracks = media.HardSubtitleTracks();
   qsizetype position = -1;
   int subtitleId = 0;  // mencoder counts only the subtitle streams inside the source
@@ -82,22 +82,23 @@ BCError PreparationSteps::BurnInSubtitle() {
     else if (tracks[i].location() == SubtitleLocation::InSource)
       ++subtitleId;
   }
-  if (position < 0) return BCError::NoError();
+  if (position < 0) return {};
   SubtitleTrack& track = tracks[position];
-  if (subtitlesstripped) subtitleId = 0;
+  if (conversion.subtitlesstripped) subtitleId = 0;
 
-  reportTo(myreporter, QStringLiteral("[BLUE]Burning in Subtitle"), 3);
-  reportTo(report.userLog, QStringLiteral("Burning in Subtitle"), 3);
+  reportTo(conversion.myreporter, QStringLiteral("[BLUE]Burning in Subtitle"), 3);
+  reportTo(conversion.report.userLog, QStringLiteral("Burning in Subtitle"), 3);
   media.setPassnumber(PassStage::BurningSubtitle);
   const Defaults& defaults = Defaults::standard();
   const VideoTrack video = media.myvideotrack();
-  const QString options = x264Options(burnInBitrate(video, defaults, myreporter), passQuality(media));
+  const QString options =
+      x264Options(burnInBitrate(video, defaults, conversion.myreporter), passQuality(media));
 
-  ToolArguments command(QStringLiteral("\"%@\" -vf harddup "), {fileToConvertPath});
+  ToolArguments command(QStringLiteral("\"%@\" -vf harddup "), {conversion.fileToConvertPath});
   // mencoder leaves a display matrix unread: it turns the picture upright itself, and the
   // passes that read its result find no turn left to make.
   const QString turn = uprightFilter(video.rotation());
-  if (soundexported) {
+  if (conversion.soundexported) {
     const bool hdKnown = video.HDWidth() > 0 && video.HDHeight() > 0;
     if (hdKnown && (video.height() > quint32(video.HDHeight()) || video.width() > quint32(video.HDWidth())))
       command.append(QStringLiteral(" -vf %1scale=%2:%3 -ni ")
@@ -118,31 +119,32 @@ BCError PreparationSteps::BurnInSubtitle() {
     // beyond ASCII burns in as garbage.
     if (const std::optional<QString> charset = iconvCharsetName(track.encoding()))
       command.append(QStringLiteral(" -subcp %@ "), {*charset});
-    reportTo(report.userLog, QStringLiteral("Burining in subtitle track from file %1").arg(track.path()), 4);
+    reportTo(conversion.report.userLog,
+             QStringLiteral("Burining in subtitle track from file %1").arg(track.path()), 4);
   } else {
     command.append(QStringLiteral(" -sid %1 ").arg(subtitleId));
-    reportTo(report.userLog, QStringLiteral("Burining in subtitle track %1 from original file").arg(position),
-             4);
+    reportTo(conversion.report.userLog,
+             QStringLiteral("Burining in subtitle track %1 from original file").arg(position), 4);
   }
-  const QString output = conversiondirectory + QStringLiteral("/subtitlevideo.avi");
+  const QString output = conversion.conversiondirectory + QStringLiteral("/subtitlevideo.avi");
   command.append(QStringLiteral(" -font \"%@\" -subpos 95 -o \"%@\""),
                  {QString::fromLatin1(kBurnInFont), output});
-  reportTo(myreporter, command.text(), 4);
+  reportTo(conversion.myreporter, command.text(), 4);
   QFile::remove(output);
   const BCError result =
-      runMencoder(mencoderpath2, command, convideodata, conversiondirectory, report, myreporter);
+      runMencoder(conversion.mencoderpath2, command, conversion.convideodata, conversion.conversiondirectory,
+                  conversion.report, conversion.myreporter);
 
   media.setFastmode(false);
-  if (result.Error()) return result;
+  if (result.Error()) return {result};
   track.setSelected(false);
   media.setHardSubtitleTracks(tracks);
   if (!QFileInfo::exists(output)) {
     markFailed(media);
-    reportTo(myreporter, QStringLiteral("[RED]Unable to burn in subtitle"), 3);
-    return BCError::Code(ConversionCode::BurnInSubtitle, QStringLiteral("Unable to burn in subtitle"));
+    reportTo(conversion.myreporter, QStringLiteral("[RED]Unable to burn in subtitle"), 3);
+    return {BCError::Code(ConversionCode::BurnInSubtitle, QStringLiteral("Unable to burn in subtitle"))};
   }
-  useAsSource(*this, output);
-  return BCError::NoError();
+  return {BCError::NoError(), output};
 }
 
 }  // namespace zuvo

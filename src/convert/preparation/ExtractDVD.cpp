@@ -82,13 +82,14 @@ QString subtitleOptions(const MediaFile& media, const Reporter& reporter) {
 
 // Rips the DVD title with HandBrakeCLI into the work folder. Nothing makes DVD titles yet,
 // so no conversion reaches this step.
-BCError PreparationSteps::ExtractDVD() {
-  MediaFile& media = *convideodata;
+PreparedSource extractDVD(const ConversionState& conversion) {
+  MediaFile& media = *conversion.convideodata;
   const Defaults& defaults = Defaults::standard();
   media.setPassnumber(PassStage::ImportingDVD);
-  reportBoth(QStringLiteral("Video is DVD"), QStringLiteral("Importing video from DVD"), 3);
+  conversion.reportBoth(QStringLiteral("Video is DVD"), QStringLiteral("Importing video from DVD"), 3);
   const DVDTrack title = media.DVDTrackInfo().value_or(DVDTrack(QString(), QString(), 0));
-  const QString output = QStringLiteral("%1/%2.mp4").arg(conversiondirectory, outboundname);
+  const QString output =
+      QStringLiteral("%1/%2.mp4").arg(conversion.conversiondirectory, conversion.outboundname);
   ToolArguments arguments(QStringLiteral(" -i \"%@\" -t %1 -o \"%@\" -v ").arg(title.tracknumber()),
                           {title.dvdpath(), output});
 
@@ -106,15 +107,15 @@ BCError PreparationSteps::ExtractDVD() {
     arguments.append(audioLists(media.AudioTracks()));
   }
   if (defaults.get(setting::Deinterlace)) arguments.append(QStringLiteral(" -d "));
-  reportTo(myreporter, QStringLiteral("Video is DVD - exporting video track"), 3);
-  arguments.append(subtitleOptions(media, myreporter));
+  reportTo(conversion.myreporter, QStringLiteral("Video is DVD - exporting video track"), 3);
+  arguments.append(subtitleOptions(media, conversion.myreporter));
 
-  reportTo(myreporter, arguments.text(), 4);
+  reportTo(conversion.myreporter, arguments.text(), 4);
   const BCError result =
-      runHandbrake(mencoderdvdpath, arguments, convideodata, conversiondirectory, report, myreporter);
-  useAsSource(*this, output);
+      runHandbrake(conversion.mencoderdvdpath, arguments, conversion.convideodata,
+                   conversion.conversiondirectory, conversion.report, conversion.myreporter);
   media.setPassnumber(PassStage::ExportingAudio);
-  return result;
+  return {result, output};
 }
 
 }  // namespace zuvo

@@ -12,11 +12,12 @@
 namespace zuvo {
 
 // AVCHD streams are re-encoded to H.264 in MP4 first: the passes read that far better.
-BCError PreparationSteps::MTSPreprocess() {
-  MediaFile& media = *convideodata;
-  reportBoth(QStringLiteral("[BLUE]Doing MTS preprocess"), QStringLiteral("Doing MTS Preprocess"), 3);
-  const QString output = conversiondirectory + QStringLiteral("/mtspre.mp4");
-  ToolArguments command(QStringLiteral(" -i \"%@\" -y "), {fileToConvertPath});
+PreparedSource mtsPreprocess(const ConversionState& conversion) {
+  MediaFile& media = *conversion.convideodata;
+  conversion.reportBoth(QStringLiteral("[BLUE]Doing MTS preprocess"), QStringLiteral("Doing MTS Preprocess"),
+                        3);
+  const QString output = conversion.conversiondirectory + QStringLiteral("/mtspre.mp4");
+  ToolArguments command(QStringLiteral(" -i \"%@\" -y "), {conversion.fileToConvertPath});
   command.append(QStringLiteral(" -b 10M  -bt 10M  -maxrate 10M  -r ntsc -deinterlace -coder 1 "));
   command.append(
       QStringLiteral(
@@ -27,19 +28,18 @@ BCError PreparationSteps::MTSPreprocess() {
           "-directpred 3 -bidir_refine 1 -flags2 +wpred+dct8x8+fastpskip+mixed_refs+bpyramid -strict "
           "experimental  -acodec aac \"%@\""),
       {output});
-  reportTo(myreporter, command.text(), 4);
+  reportTo(conversion.myreporter, command.text(), 4);
   QFile::remove(output);  // one left by an earlier conversion proves nothing
-  const BCError result = runFFMpeg(paths::toolPath(tools::kFfmpegMts), command, convideodata,
-                                   conversiondirectory, report, myreporter);
+  const BCError result = runFFMpeg(paths::toolPath(tools::kFfmpegMts), command, conversion.convideodata,
+                                   conversion.conversiondirectory, conversion.report, conversion.myreporter);
   // A tool that failed leaves no file to go on with, whatever it wrote.
-  if (result.Error() && result.Code() != ConversionCode::ToolFailed) return result;
+  if (result.Error() && result.Code() != ConversionCode::ToolFailed) return {result};
   if (!result.Error() && QFileInfo::exists(output)) {
-    useAsSource(*this, output);
-    return BCError::NoError();
+    return {BCError::NoError(), output};
   }
   markFailed(media);
-  reportTo(myreporter, QStringLiteral("[RED]MTS Preproces failed"), 3);
-  return BCError::Code(ConversionCode::MTSPreprocess, QStringLiteral("MTS Preprocess failed"));
+  reportTo(conversion.myreporter, QStringLiteral("[RED]MTS Preproces failed"), 3);
+  return {BCError::Code(ConversionCode::MTSPreprocess, QStringLiteral("MTS Preprocess failed"))};
 }
 
 }  // namespace zuvo

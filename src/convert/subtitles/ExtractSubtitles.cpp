@@ -1,8 +1,9 @@
+#include "convert/subtitles/ExtractSubtitles.h"
+
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/core/ConversionState.h"
 #include "convert/runners/ToolRun.h"
 #include "convert/runners/ToolRunners.h"
@@ -55,18 +56,18 @@ void copyExternalFiles(const QList<SubtitleTrack>& tracks, const QString& folder
 
 }  // namespace
 
-BCError BCConverter::ExtractSubtitles() {
-  MediaFile& media = *convideodata;
+PreparedSource extractSubtitles(const ConversionState& conversion) {
+  MediaFile& media = *conversion.convideodata;
   const QList<SubtitleTrack> tracks =
       media.SoftSubtitles() ? media.SoftSubtitleTracks() : media.HardSubtitleTracks();
-  copyExternalFiles(tracks, conversiondirectory, myreporter);
+  copyExternalFiles(tracks, conversion.conversiondirectory, conversion.myreporter);
 
-  const QString extension = PathExtension(tfiletype);
+  const QString extension = PathExtension(conversion.tfiletype);
   const bool matroska = extension == QLatin1StringView("mkv");
   if (extension == QLatin1StringView("mp4") || extension == QLatin1StringView("m4v") ||
       extension == QLatin1StringView("avi")) {
     media.setPassnumber(PassStage::ExtractingSubtitles);
-    reportTo(myreporter, QStringLiteral("Video is MP4 - exporting subtitle tracks"), 3);
+    reportTo(conversion.myreporter, QStringLiteral("Video is MP4 - exporting subtitle tracks"), 3);
     for (qsizetype i = 0; i < tracks.size(); ++i) {
       const SubtitleTrack& track = tracks[i];
       if (!track.selected() || track.location() != SubtitleLocation::InSource) continue;
@@ -74,36 +75,39 @@ BCError BCConverter::ExtractSubtitles() {
       // writes into its current folder, the work folder, never beside the user's file.
       const int id = track.streamnumber();
       const QString exported =
-          QFileInfo(fileToConvertPath).completeBaseName() + QStringLiteral("_%1_text.srt").arg(id);
-      const QString written = workPath(exported);
+          QFileInfo(conversion.fileToConvertPath).completeBaseName() + QStringLiteral("_%1_text.srt").arg(id);
+      const QString written = conversion.workPath(exported);
       if (QFileInfo::exists(written)) {
         reportTo(
-            myreporter,
+            conversion.myreporter,
             QStringLiteral("[RED]The work folder already holds %1, the track is not exported").arg(written),
             3);
         continue;
       }
       // Named before MP4Box writes it, so that an export cut short is left to the clean-up.
-      madefiles::add(conversiondirectory, {exported});
-      runMP4Box(mp4boxpath, ToolArguments(QStringLiteral(" -srt %1 \"%@\"").arg(id), {fileToConvertPath}),
-                convideodata, conversiondirectory, report, myreporter);
-      const QString target = destination(conversiondirectory, i, isASS(track));
+      madefiles::add(conversion.conversiondirectory, {exported});
+      runMP4Box(conversion.mp4boxpath,
+                ToolArguments(QStringLiteral(" -srt %1 \"%@\"").arg(id), {conversion.fileToConvertPath}),
+                conversion.convideodata, conversion.conversiondirectory, conversion.report,
+                conversion.myreporter);
+      const QString target = destination(conversion.conversiondirectory, i, isASS(track));
       QFile::remove(target);
       // The export is ours alone: it never stays behind under its own name.
       if (!QFile::rename(written, target)) QFile::remove(written);
-      madefiles::forget(conversiondirectory, {exported});
+      madefiles::forget(conversion.conversiondirectory, {exported});
     }
   } else if (matroska) {
     media.setPassnumber(PassStage::ExtractingSubtitles);
-    reportTo(myreporter, QStringLiteral("Video is MKV - exporting subtitle tracks"), 3);
+    reportTo(conversion.myreporter, QStringLiteral("Video is MKV - exporting subtitle tracks"), 3);
     for (qsizetype i = 0; i < tracks.size(); ++i) {
       const SubtitleTrack& track = tracks[i];
       if (!track.selected() || track.location() != SubtitleLocation::InSource) continue;
       runMkvextract(
-          mkvextractpath,
-          ToolArguments(QStringLiteral(" tracks \"%@\" %1:%@").arg(matroskaTrackId(track.streamnumber())),
-                        {fileToConvertPath, destination(conversiondirectory, i, isASS(track))}),
-          convideodata, conversiondirectory, report, myreporter);
+          conversion.mkvextractpath,
+          ToolArguments(
+              QStringLiteral(" tracks \"%@\" %1:%@").arg(matroskaTrackId(track.streamnumber())),
+              {conversion.fileToConvertPath, destination(conversion.conversiondirectory, i, isASS(track))}),
+          conversion.convideodata, conversion.conversiondirectory, conversion.report, conversion.myreporter);
     }
   }
 
@@ -111,7 +115,8 @@ BCError BCConverter::ExtractSubtitles() {
   const QList<SubtitleTrack> hard = media.HardSubtitleTracks();
   if (matroska &&
       audio.size() + media.SoftSubtitleTracks().size() + hard.size() > kMostStreamsWithSubtitles) {
-    reportTo(myreporter, QStringLiteral("[RED] More than 20 streams so removing subtitles from MKV"), 3);
+    reportTo(conversion.myreporter,
+             QStringLiteral("[RED] More than 20 streams so removing subtitles from MKV"), 3);
     QStringList audioIds;
     for (const AudioTrack& track : audio) audioIds << QString::number(matroskaTrackId(track.streamnumber()));
     // The one subtitle kept is the one BurnInSubtitle burns: the first selected hard track.
@@ -121,23 +126,20 @@ BCError BCConverter::ExtractSubtitles() {
         keep = QStringLiteral(" -s %1 ").arg(matroskaTrackId(track.streamnumber()));
         break;
       }
-    const QString stripped = conversiondirectory + QStringLiteral("/filewithoutsubtitles.mkv");
+    const QString stripped = conversion.conversiondirectory + QStringLiteral("/filewithoutsubtitles.mkv");
     ToolArguments strip(
         QStringLiteral(" -o \"%@\" -d %1 ").arg(matroskaTrackId(media.myvideotrack().videostreamnumber())),
         {stripped});
     if (!audioIds.isEmpty()) strip.append(QStringLiteral(" -a ") + audioIds.join(u','));
-    strip.append(keep + QStringLiteral("\"%@\""), {fileToConvertPath});
-    (void)runMkvmerge(mkvmergepath, strip, convideodata, conversiondirectory, report,
-                      myreporter);  // the file is judged
-    if (QFileInfo::exists(stripped)) {
-      useAsSource(*this, stripped);
-      subtitlesstripped = true;
-    } else {
-      reportTo(myreporter, QStringLiteral("[RED]Unable to remove subtitles from MKV, converting it as it is"),
-               3);
-    }
+    strip.append(keep + QStringLiteral("\"%@\""), {conversion.fileToConvertPath});
+    (void)runMkvmerge(conversion.mkvmergepath, strip, conversion.convideodata, conversion.conversiondirectory,
+                      conversion.report,
+                      conversion.myreporter);  // the file is judged
+    if (QFileInfo::exists(stripped)) return {BCError::NoError(), stripped};
+    reportTo(conversion.myreporter,
+             QStringLiteral("[RED]Unable to remove subtitles from MKV, converting it as it is"), 3);
   }
-  return BCError::NoError();
+  return {};
 }
 
 }  // namespace zuvo

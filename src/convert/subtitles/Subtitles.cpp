@@ -1,5 +1,7 @@
 // The chosen subtitle tracks of a pass added to its output as timed text.
-#include "convert/converter/ConversionTail.h"
+#include "convert/subtitles/Subtitles.h"
+
+#include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
@@ -8,7 +10,8 @@
 
 namespace zuvo {
 
-std::optional<BCError> addSubtitleTracks(BCConverter& converter, int passindex, const QString& output) {
+std::optional<BCError> addSubtitleTracks(const ConversionState& converter, int passindex,
+                                         const QString& output) {
   MediaFile& media = *converter.convideodata;
   // A sample's subtitles are never extracted: it shows the picture and sound alone.
   if (media.isDVD() || media.isSample()) return std::nullopt;

@@ -1,5 +1,7 @@
 // What becomes of the user's source after its conversion, when it changed meanwhile: a
 // recording still being written stays where it is whatever the settings say.
+#include "convert/destination/OriginalFile.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,6 @@
 #include <thread>
 
 #include "convert/converter/BCConverter.h"
-#include "convert/converter/ConversionTail.h"
 #include "convert/report/ConversionCodes.h"
 #include "media/MediaTestSupport.h"
 #include "media/MediaValues.h"
@@ -106,7 +107,7 @@ TEST(OriginalFile, ASourceThatChangedDuringItsConversionStaysWhereItIs) {
     converter->starttime = start;
 
     c.change(written);
-    const std::optional<BCError> outcome = handleOriginalFile(*converter);
+    const std::optional<BCError> outcome = handleOriginalFile(*converter, converter->placedoutputs);
 
     const QString moved = converted + "/" + QFileInfo(source).fileName();
     if (c.changed) {

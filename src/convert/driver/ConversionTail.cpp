@@ -1,7 +1,5 @@
 // What follows each pass's video encode (audio, subtitles, tags, destination) and what
 // follows the last pass (the original file, the time taken, the success count, clean-up).
-#include "convert/converter/ConversionTail.h"
-
 #include <QFile>
 #include <QFileInfo>
 #include <cmath>
@@ -9,10 +7,13 @@
 
 #include "convert/converter/BCConverter.h"
 #include "convert/converter/PictureLength.h"
+#include "convert/destination/Destination.h"
+#include "convert/destination/OriginalFile.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
+#include "convert/subtitles/Subtitles.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "metadata/SaveMP4Tags.h"
@@ -40,9 +41,10 @@ QString seconds(double value) { return QString::number(value, 'f', 1); }
 // leaves a file without its index, or none; one ended early a file that is complete but
 // short, or lacks a sound track the item asked for: such a file is never tagged, moved or
 // imported as if it were the conversion's result. `expected` is the source's picture, when
-// its length is known.
-std::optional<QString> outputFault(const BCConverter& converter, const QString& path,
-                                   const std::optional<PictureLength>& expected) {
+// its length is known; `addedStreams` the source stream of each audio track the pass added.
+std::optional<QString> outputFault(const MediaFile& media, const QString& path,
+                                   const std::optional<PictureLength>& expected,
+                                   const QList<int>& addedStreams) {
   const QString damaged = QStringLiteral("%1 is missing or damaged").arg(path);
   const qint64 size = QFileInfo(path).size();
   if (size < kSmallestOutput) return damaged;
@@ -57,12 +59,12 @@ std::optional<QString> outputFault(const BCConverter& converter, const QString& 
     if (track.type() == "soun") audio << track.durationMs() / 1000.0;
   }
   if (!video) return QStringLiteral("%1 holds no video").arg(path);
-  const int wanted = converter.addedaudiotracks;
+  const qsizetype wanted = addedStreams.size();
   if (audio.size() < wanted)
     return QStringLiteral("%1 holds %2 of its %3 audio tracks").arg(path).arg(audio.size()).arg(wanted);
   if (!expected) return std::nullopt;
   // An audio offset delays one side by that much.
-  const double offset = std::fabs(double(converter.convideodata->audiosync()));
+  const double offset = std::fabs(double(media.audiosync()));
   if (!lastsAsLong(*video, *expected, offset))
     return QStringLiteral("the video of %1 lasts %2 s of the source's %3 s")
         .arg(path, seconds(*video), seconds(expected->seconds));
@@ -72,9 +74,8 @@ std::optional<QString> outputFault(const BCConverter& converter, const QString& 
   // there on); against the picture alone where the source keeps no length for the stream.
   for (qsizetype i = 0; i < audio.size(); ++i) {
     PictureLength own = *expected;
-    if (i < converter.addedaudiostreams.size())
-      if (const std::optional<double> length =
-              sourceStreamLength(*converter.convideodata, converter.addedaudiostreams[i]))
+    if (i < addedStreams.size())
+      if (const std::optional<double> length = sourceStreamLength(media, addedStreams[i]))
         own.seconds = *length;
     if (!lastsAsLong(audio[i], own, offset) && !lastsAsLong(audio[i], *expected, offset))
       return QStringLiteral("audio track %1 of %2 lasts %3 s of its source's %4 s")
@@ -119,13 +120,17 @@ BCError BCConverter::FinishPass(int passindex) {
   }
 
   reportTo(report.userLog, QStringLiteral("Importing Audio"), 3);
+  // A DVD's first pass keeps the sound its rip made.
+  QList<int> addedStreams;
   if (!(media.isDVD() && passindex == 0)) {
-    if (auto exit = addAudioTracks(*this, passindex, output)) return *exit;
+    AddedAudio audio = addAudioTracks(*this, passindex, output);
+    if (audio.exit) return *audio.exit;
+    addedStreams = std::move(audio.sourceStreams);
   }
   if (auto exit = addSubtitleTracks(*this, passindex, output)) return *exit;
 
   const std::optional<PictureLength> expected = expectedLength(media);
-  if (const std::optional<QString> fault = outputFault(*this, output, expected))
+  if (const std::optional<QString> fault = outputFault(media, output, expected, addedStreams))
     return notWhole(*this, *fault);
 
   const uint8_t hd = hdFlagFor(media, passindex);
@@ -139,21 +144,24 @@ BCError BCConverter::FinishPass(int passindex) {
                       QStringLiteral("Unable to write the tags: %1").arg(tags.Description())),
         {QStringLiteral("[RED]Unable to write the tags: %1").arg(tags.Description()),
          QStringLiteral("Canceling conversion.")});
-  if (const std::optional<QString> fault = outputFault(*this, output, expected))
+  if (const std::optional<QString> fault = outputFault(media, output, expected, addedStreams))
     return notWhole(*this, *fault);
   media.setPassnumber(PassStage::AfterTags);
   report.itemChanged();
 
   // What was converted from a source that changed meanwhile is only part of it.
-  if (auto exit = failIfSourceChanged(*this)) return *exit;
-  if (auto exit = placeOutput(*this, passindex, output)) return *exit;
+  if (auto exit = failIfSourceChanged(*this, placedoutputs)) return *exit;
+  PlacedResult placed = placeOutput(*this, passindex, output);
+  if (placed.placed) placedoutputs.append(*placed.placed);
+  if (placed.kept) keptoutput = *placed.kept;
+  if (placed.exit) return *placed.exit;
   return BCError::NoError();
 }
 
 BCError BCConverter::FinishConversion(const BCError& result) {
   MediaFile& media = *convideodata;
   if (!media.isSample() && !media.isDVD()) {
-    if (auto exit = handleOriginalFile(*this)) return *exit;
+    if (auto exit = handleOriginalFile(*this, placedoutputs)) return *exit;
   }
   media.setProgress(100);
   report.itemChanged();

@@ -5,11 +5,13 @@
 #include <optional>
 
 #include "convert/converter/BCConverter.h"
+#include "convert/passes/PassSteps.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
 #include "convert/runners/ToolRunners.h"
+#include "convert/subtitles/ExtractSubtitles.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "platform/Defaults.h"
@@ -66,22 +68,6 @@ bool isEyeTVDevice(const MediaFile& media) {
 
 }  // namespace
 
-QList<int> plannedPasses(const MediaFile& media) {
-  switch (media.ConversionFormat()) {
-    case ConversionFormat::HDAndSD:
-      return {0, 1};
-    case ConversionFormat::SDOnly:
-      // Mobile devices play the SD file of a pair: converted as that pass alone.
-      if (Defaults::standard().get(setting::SupportMobileDevices) && !media.isDVD()) return {1};
-      return {0};
-    case ConversionFormat::HDOnly:
-    case ConversionFormat::Original:
-      return {0};
-    default:
-      return {};
-  }
-}
-
 BCError BCConverter::Convert() {
   const BCError result = ConvertSteps();
   if (result.Error()) {
@@ -112,6 +98,13 @@ void BCConverter::RemoveFailedOutput() {
   }
   madefiles::forget(conversiondirectory, outputNames(outboundname));
   RecordIntermediates();
+}
+
+BCError BCConverter::ExtractSubtitles() {
+  const PreparedSource made = extractSubtitles(*this);
+  // The rewritten source keeps only the subtitle that is burnt in.
+  if (made.source) subtitlesstripped = true;
+  return useWhatItMade(made);
 }
 
 BCError BCConverter::ConvertSteps() {
@@ -223,7 +216,7 @@ BCError BCConverter::ConvertSteps() {
                                             pair ? QStringLiteral("Unable to copy file for SD pass")
                                                  : QStringLiteral("Unable to rename DVD file")),
                               {QStringLiteral("[RED] Canceling conversion.")});
-    } else if (!EncodeFastMode(passindex) && !EncodeTurbo264(passindex)) {
+    } else if (!encodeFastMode(*this, passindex) && !encodeTurbo264(*this, passindex)) {
       if (auto exit = encodeVideo(*this, pass)) return *exit;
     }
 
