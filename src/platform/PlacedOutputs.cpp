@@ -119,7 +119,7 @@ Record& current() {
   if (stored.open(QIODevice::ReadOnly))
     for (const QJsonValue& value : QJsonDocument::fromJson(stored.readAll()).array())
       take(r, value.toObject());
-  // A line torn by a crash is the last, and only it is lost.
+  // A line torn by a crash is the last; the next one appended begins on a new line.
   QFile journal(journalOf(file));
   if (journal.open(QIODevice::ReadOnly))
     for (const QByteArray& line : journal.readAll().split('\n')) {
@@ -194,7 +194,12 @@ void fold(Record& r) {
 void append(Record& r, const QString& file, const QJsonObject& line) {
   QDir().mkpath(QFileInfo(file).path());
   QFile journal(journalOf(file));
-  const QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+  QByteArray bytes = QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n';
+  // After a line torn by a crash, begun on a line of its own: only the torn one is lost.
+  if (QFile tail(journal.fileName()); tail.open(QIODevice::ReadOnly) && tail.size() > 0) {
+    char last = '\n';
+    if (tail.seek(tail.size() - 1) && tail.getChar(&last) && last != '\n') bytes.prepend('\n');
+  }
   if (!journal.open(QIODevice::WriteOnly | QIODevice::Append) || journal.write(bytes) != bytes.size() ||
       !journal.flush()) {
     troubled(r, journal.fileName(), journal.errorString());
@@ -237,6 +242,8 @@ const Output* find(const Record& r, const FileIdentity& file) {
 
 void setTroubleHandler(TroubleHandler handler) {
   Record& r = record();
+  // After a report under way: the handler it holds is not called once this returns.
+  const QMutexLocker writing(&r.writing);
   const QMutexLocker locker(&r.lock);
   r.trouble = std::move(handler);
 }

@@ -98,6 +98,15 @@ TEST(PlacedOutputs, ManyOutputsAreJournalledFoldedAndAllKnownAfterARestart) {
   }
   for (const QString& output : std::as_const(outputs))
     EXPECT_TRUE(placedAsItIs(output)) << output.toStdString();
+
+  // The output placed after the torn line is still known after the next restart.
+  const QString after = test::writeFile(folder + "/Clip after.m4v", "after");
+  placedoutputs::remember(after);
+  {
+    test::ScopedEnv other("XDG_DATA_HOME", test::freshFolder("more data").toLocal8Bit());
+    EXPECT_FALSE(placedAsItIs(after));
+  }
+  EXPECT_TRUE(placedAsItIs(after));
 }
 
 TEST(PlacedOutputs, AnOutputIsKnownWhateverNameLeadsToIt) {

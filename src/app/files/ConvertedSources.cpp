@@ -44,11 +44,16 @@ void ConvertedSources::load() {
     const QJsonObject source = value.toObject();
     const QString path = source.value(kPath).toString();
     if (path.isEmpty()) continue;
-    insert(
-        path,
-        Source{SourceIdentity{source.value(kSize).toInteger(),
-                              QDateTime::fromMSecsSinceEpoch(source.value(kModified).toInteger(), Qt::UTC)},
-               {quint64(source.value(kDevice).toInteger()), quint64(source.value(kInode).toInteger())}});
+    Source recorded{
+        SourceIdentity{source.value(kSize).toInteger(),
+                       QDateTime::fromMSecsSinceEpoch(source.value(kModified).toInteger(), Qt::UTC)},
+        {quint64(source.value(kDevice).toInteger()), quint64(source.value(kInode).toInteger())}};
+    // A record from before devices were noted, or a restart that numbered the devices anew:
+    // a source still as it was converted is known by the device and inode it has now.
+    if (const std::optional<FileIdentity> now = fileIdentity(path, false);
+        now && sourceIdentity(path) == recorded.identity)
+      recorded.id = {now->device, now->inode};
+    insert(path, recorded);
   }
 }
 

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSet>
 #include <QTimer>
 #include <algorithm>
@@ -368,6 +371,28 @@ TEST_F(TimedScanTest, ASourceLeftInPlaceIsNotQueuedAgainWhileItStaysAsItWasConve
     QFile::remove(source);
   }
   EXPECT_TRUE(QFileInfo(state.supportFolder + "/" + kConvertedSourcesFile).isFile());
+}
+
+// A record written before devices and inodes were noted in it, or before a restart that
+// numbered the devices anew, still knows a source that stays as it was converted.
+TEST_F(TimedScanTest, ARecordWithoutTheDeviceStillKnowsItsSources) {
+  const QString source = settledFile("Old Show S01E01.mkv");
+  const QFileInfo info(source);
+  for (const QJsonObject& stored : {QJsonObject{{"path", info.canonicalFilePath()},
+                                                {"size", info.size()},
+                                                {"modified", info.lastModified().toMSecsSinceEpoch()}},
+                                    QJsonObject{{"path", info.canonicalFilePath()},
+                                                {"size", info.size()},
+                                                {"modified", info.lastModified().toMSecsSinceEpoch()},
+                                                {"device", 4242},
+                                                {"inode", 1}}}) {
+    writeFile(state.supportFolder + "/" + kConvertedSourcesFile, QJsonDocument(QJsonArray{stored}).toJson());
+    state.files.clear();
+    SourceScanner restarted(sourceScannerTouches(state, hooks), *notices, *lists);
+    restarted.setClock([this] { return clock; });
+    timedScan(restarted);
+    EXPECT_TRUE(state.files.isEmpty()) << stored.contains("device");
+  }
 }
 
 TEST_F(TimedScanTest, ARecordThatCannotBeWrittenIsToldToTheUserOnce) {
