@@ -256,10 +256,13 @@ void HandOverService::serve() {
         socket->abort();
         return;
       }
-      OpenFiles(paths, service);
       socket->write(&kTaken, 1);
       socket->flush();
       socket->disconnectFromServer();
+      // Opened outside the socket's handler: opening may run an event loop (an alert), in
+      // which the connection's deadline would otherwise free the socket under this call.
+      QMetaObject::invokeMethod(
+          this, [this, paths, service] { OpenFiles(paths, service); }, Qt::QueuedConnection);
     });
   }
 }
