@@ -1,6 +1,8 @@
 // The chosen subtitle tracks of a pass added to its output as timed text.
 #include "convert/subtitles/Subtitles.h"
 
+#include <QFileInfo>
+
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
@@ -29,10 +31,14 @@ std::optional<BCError> addSubtitleTracks(const ConversionState& converter, int p
     const bool ass = track.format().compare(QLatin1String("ass"), Qt::CaseInsensitive) == 0;
     const QString name =
         QStringLiteral("subtitle%1.%2").arg(i).arg(ass ? QStringLiteral("ass") : QStringLiteral("sub"));
+    // One that never came out of the source (not exported, or lost in a join) is left out, as
+    // the log says; one that is there and cannot be added fails the conversion.
+    const bool extracted = QFileInfo::exists(converter.conversiondirectory + u'/' + name);
     const std::optional<QString> failed = AddSubtitle(
         converter.mp4boxpath, first, converter.convideodata, name, track.language(),
         converter.conversiondirectory, output, sd, converter.report, track.encoding(), converter.myreporter);
     if (conversionStopped(media)) return stoppedExit(converter, BCError::NoError(), output);
+    if (failed && !extracted) continue;
     // A track the user chose and the file lacks: the conversion is not done.
     if (failed) {
       const QString reason = QStringLiteral("Unable to add subtitle track %1: %2").arg(i).arg(*failed);
