@@ -731,11 +731,13 @@ std::optional<SubtitleTrack> addSutbtitleFile(MediaFile& media, const QString& p
     log(context, QString::fromLatin1(kLogLanguageInName).arg(path), 5);
   } else {
     base = path.chopped(qMin<qsizetype>(4, path.size()));
-    // "Film.de.srt", "Film.ger.srt": a language code before the extension names the language.
+    // "Film.de.srt", "Film.ger.srt": a language code before the extension names the language,
+    // unless the video's own name ends so ("Saw.II.srt" beside "Saw.II.avi").
     const QString stem = QFileInfo(base).fileName();
+    const bool namedAsTheVideo = stem.toLower() == QFileInfo(media.filename().toLower()).completeBaseName();
     const QString code = stem.section(u'.', -1);
     const bool letters = std::all_of(code.cbegin(), code.cend(), [](QChar c) { return c.isLetter(); });
-    if (stem.contains(u'.') && (code.size() == 2 || code.size() == 3) && letters &&
+    if (!namedAsTheVideo && stem.contains(u'.') && (code.size() == 2 || code.size() == 3) && letters &&
         LanguageRecord::LanguageWithString(code)) {
       language = code;
       base.chop(code.size() + 1);

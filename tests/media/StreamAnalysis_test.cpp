@@ -448,6 +448,21 @@ TEST(StreamAnalysis, ALanguageCodeBeforeTheExtensionNamesTheSubtitlesLanguage) {
     EXPECT_TRUE(LanguageRecord::LanguageWithString(t.language()).has_value()) << t.language().toStdString();
 }
 
+// A video whose own name ends in what reads as a language code keeps its subtitle file.
+TEST(StreamAnalysis, AVideoNameEndingInACodeKeepsItsSubtitleFile) {
+  test::ScopedSettings settings{};
+  const QString dir = test::freshFolder("code-named");
+  const QString video = makeClip(dir + "/Saw.II.avi", "64x48", 0.2);
+  test::writeFile(dir + "/Saw.II.srt", kSrt.toUtf8());
+  test::writeFile(dir + "/Saw.II.de.srt", kSrt.toUtf8());
+  const auto a = analyse(video);
+  QStringList found;
+  for (const SubtitleTrack& t : a->media->SoftSubtitleTracks())
+    found << QFileInfo(t.path()).fileName() + " " + t.language();
+  found.sort();
+  EXPECT_EQ(found, (QStringList{"Saw.II.de.srt de", "Saw.II.srt Unknown"}));
+}
+
 TEST(StreamAnalysis, RegionalLanguageNamesAndBibliographicCodesChooseTheUsersTracks) {
   // mkvmerge tags the tracks with BCP 47 languages, which mediainfo prints as names with a
   // region ("English (US)"); the side-car files name theirs by bibliographic codes.
