@@ -17,6 +17,7 @@
 #include <climits>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "media/BCDownloader.h"
 #include "platform/RunLoop.h"
@@ -98,9 +99,11 @@ std::optional<qint64> retryAfterSeconds(const QByteArray& value) {
     QDateTime when = QLocale::c().toDateTime(date, QLatin1String(form));
     if (!when.isValid()) continue;
     when.setTimeSpec(Qt::UTC);
-    // A two-digit year is the latest such year not more than fifty years ahead.
+    // A two-digit year is the latest such year not more than fifty years ahead; a past date
+    // of four digits is no wait.
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    while (when.date().year() < now.date().year() - 50) when = when.addYears(100);
+    if (std::string_view(form).find("yyyy") == std::string_view::npos)
+      while (when.date().year() < now.date().year() - 50) when = when.addYears(100);
     const qint64 ms = now.msecsTo(when);
     return std::clamp<qint64>((ms + 999) / 1000, 0, kLongestRetryAfter);
   }

@@ -180,6 +180,7 @@ TEST_F(LiveFailures, EveryRetryAfterFollowsTheRetryRule) {
       {{}, 429, 2, 1000, 3000, "dddd, dd-MMM-yy HH:mm:ss 'GMT'", 2},
       {{}, 503, 2, 1000, 3000, "ddd MMM d HH:mm:ss yyyy", 2},
       {"Sun, 06 Nov 1994 08:49:37 GMT", 503, 2, -1, 450},  // long past: no wait at all
+      {"Thu, 01 Jan 1970 00:00:00 GMT", 503, 2, -1, 450},  // the epoch, still past
       {{}, 429, 1, -1, 1500, imf, 3600},
   };
   for (Case k : cases) {
