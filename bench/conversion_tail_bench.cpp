@@ -30,7 +30,7 @@
 #include <fstream>
 #include <string>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
 #include "media/StreamAnalysis.h"
@@ -230,11 +230,11 @@ int main(int argc, char** argv) {
     const QString log = tools + QStringLiteral("/times%1").arg(i);
     const MediaFilePtr media = episode(source, home.path() + "/cache");
     const auto converter = BCConverter::init(media, "[1]", {}, nullptr, {});
-    const QString base = work + "/" + converter->outboundname;
-    converter->ffmpegpath = wrapper(tools, "ffmpeg", converter->ffmpegpath, log, source,
-                                    {base + ".m4v", base + ".mp4", base + ".SD.mp4"});
-    converter->mp4boxpath = wrapper(tools, "mp4box", converter->mp4boxpath, log, source);
-    converter->aacgainpath = wrapper(tools, "aacgain", converter->aacgainpath, log, source);
+    const QString base = work + "/" + converter->state().outboundname;
+    converter->state().ffmpegpath = wrapper(tools, "ffmpeg", converter->state().ffmpegpath, log, source,
+                                            {base + ".m4v", base + ".mp4", base + ".SD.mp4"});
+    converter->state().mp4boxpath = wrapper(tools, "mp4box", converter->state().mp4boxpath, log, source);
+    converter->state().aacgainpath = wrapper(tools, "aacgain", converter->state().aacgainpath, log, source);
     wrapper(importWrappers, "ImportMovie", realImport, log, source);
     media->setState(MediaState::Converting);
     const qint64 began = QDateTime::currentMSecsSinceEpoch() * 1000000;

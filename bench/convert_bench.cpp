@@ -16,7 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/passes/VideoPassArguments.h"
 #include "media/MediaValues.h"
 #include "media/RegisteredSettings.h"
@@ -113,8 +113,8 @@ int main(int argc, char** argv) {
     pass.workFolder = work;
     pass.baseName = "byhand";
     pass.videotype = ".m4v";
-    pass.audiocodec = converter->audiocodec;
-    pass.audiobitrate = converter->audiobitrate;
+    pass.audiocodec = converter->state().audiocodec;
+    pass.audiobitrate = converter->state().audiobitrate;
     const MediaFilePtr same = media(copy, width, height, seconds);
     VideoPassArguments arguments(same, pass, nullptr);
     arguments.startAndSize();

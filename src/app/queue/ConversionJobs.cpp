@@ -3,7 +3,7 @@
 #include <QThread>
 #include <QThreadPool>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "metadata/SaveMP4Tags.h"
 
 namespace zuvo {
@@ -13,7 +13,7 @@ class ConverterTask : public ConversionTask {
  public:
   explicit ConverterTask(std::unique_ptr<BCConverter> converter) : converter_(std::move(converter)) {}
   BCError Convert() override { return converter_->Convert(); }
-  QString outputBaseName() const override { return converter_->outboundname; }
+  QString outputBaseName() const override { return converter_->state().outboundname; }
 
  private:
   std::unique_ptr<BCConverter> converter_;

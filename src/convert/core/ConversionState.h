@@ -1,8 +1,8 @@
 #pragma once
 // What the steps of one conversion read: the media object, the logs and report, the tool
-// paths, the work folder and the values the passes set as they go. The converter fills it
-// when it is made and when Convert starts, and keeps in it what the steps answer they made
-// (a new source, exported sound); the steps are handed it, as const, instead of the converter.
+// paths, the work folder and the values the passes set as they go. The converter holds it,
+// fills it when it is made and when Convert starts, and keeps in it what the steps answer
+// they made (a new source, exported sound); each step is handed it as const.
 #include <QDateTime>
 #include <QString>
 
@@ -13,8 +13,11 @@
 
 namespace zuvo {
 
-class ConversionState {
- public:
+// A post-conversion script may copy the file elsewhere, but it must not hold the queue
+// (seconds).
+inline constexpr double kPostScriptTimeLimit = 300;
+
+struct ConversionState {
   // Values of the running conversion, set when Convert starts.
   int threads = 0;  // "ConversionThreads"
   // ExtractSubtitles rewrote the Matroska source without its subtitles but the one to burn in.
@@ -50,6 +53,8 @@ class ConversionState {
   QString videotype = QStringLiteral(".m4v");                // the current pass's extension
   QString audiocodec = QStringLiteral(" -acodec libfaac ");  // in every ffmpeg template that encodes sound
   QString resourcepath;                                      // not set, not read
+  // A post-conversion script that has not ended by then is stopped (seconds).
+  double postscripttimelimit = kPostScriptTimeLimit;
 
   // "<work folder>/<name>", joined rather than built with arg: a "%1" in the folder's name
   // must stay as it is.
@@ -59,9 +64,6 @@ class ConversionState {
   void reportBoth(const QString& message, quint32 level) const;
   // `mainLine` to the main log and `userLine` to the user log, at one level.
   void reportBoth(const QString& mainLine, const QString& userLine, quint32 level) const;
-
- protected:
-  ConversionState() = default;
 };
 
 // Later steps and the passes read the new file.

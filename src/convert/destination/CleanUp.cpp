@@ -4,6 +4,8 @@
 // conversion steps give their files are removed, never a file merely by its extension, and
 // only when the folder's record says a conversion made it: what was there when the
 // conversion started is not its own.
+#include "convert/destination/CleanUp.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +13,6 @@
 #include <QSet>
 #include <algorithm>
 
-#include "convert/converter/BCConverter.h"
 #include "platform/MadeFiles.h"
 
 namespace zuvo {
@@ -79,12 +80,12 @@ QRegularExpression exportedTrackName(const QStringList& sourceBaseNames) {
 // The intermediate names of this conversion (its base name, its sources' exported tracks).
 class IntermediateNames {
  public:
-  explicit IntermediateNames(const BCConverter& converter)
-      : names_(intermediateNames(converter.outboundname)) {
-    QStringList sources{QFileInfo(converter.fileToConvertPath).completeBaseName()};
-    if (converter.convideodata) {
-      sources << QFileInfo(converter.convideodata->fullpath()).completeBaseName()
-              << QFileInfo(converter.convideodata->packagepath()).completeBaseName();
+  explicit IntermediateNames(const ConversionState& conversion)
+      : names_(intermediateNames(conversion.outboundname)) {
+    QStringList sources{QFileInfo(conversion.fileToConvertPath).completeBaseName()};
+    if (conversion.convideodata) {
+      sources << QFileInfo(conversion.convideodata->fullpath()).completeBaseName()
+              << QFileInfo(conversion.convideodata->packagepath()).completeBaseName();
     }
     exported_ = exportedTrackName(sources);
   }
@@ -99,10 +100,10 @@ class IntermediateNames {
 
 // The numbered names this conversion can write: one per audio or subtitle track (numbered by
 // its place in the list), per joined file and per pass of ffmpeg's two-pass log.
-int numberedFor(const BCConverter& converter) {
+int numberedFor(const ConversionState& conversion) {
   constexpr qsizetype kPasses = 2;
-  if (!converter.convideodata) return kNumbered;
-  const MediaFile& media = *converter.convideodata;
+  if (!conversion.convideodata) return kNumbered;
+  const MediaFile& media = *conversion.convideodata;
   const qsizetype most =
       std::max({media.AudioTracks().size(), media.SoftSubtitleTracks().size(),
                 media.HardSubtitleTracks().size(), media.VideoJoinPaths().size() + 1, kPasses});
@@ -116,58 +117,60 @@ QStringList filesOf(const QString& folder) {
 
 }  // namespace
 
-void BCConverter::RecordIntermediates() {
-  if (conversiondirectory.isEmpty() || !notedstart_) return;
-  const IntermediateNames intermediates(*this);
-  const QStringList present = filesOf(conversiondirectory);
+void RecordIntermediates(const ConversionState& conversion, const WorkFolderStart& start) {
+  const QString& folder = conversion.conversiondirectory;
+  if (folder.isEmpty() || !start.noted) return;
+  const IntermediateNames intermediates(conversion);
+  const QStringList present = filesOf(folder);
   QStringList made;
   for (const QString& name : present)
-    if (intermediates.contains(name) && !startfiles_.contains(name)) made << name;
-  madefiles::add(conversiondirectory, made);
+    if (intermediates.contains(name) && !start.files.contains(name)) made << name;
+  madefiles::add(folder, made);
   // Names reserved at the start and never written are free again for the user's files.
   QStringList unwritten;
-  for (const QString& name : madefiles::names(conversiondirectory))
+  for (const QString& name : madefiles::names(folder))
     if (intermediates.contains(name) && !present.contains(name)) unwritten << name;
-  madefiles::forget(conversiondirectory, unwritten);
+  madefiles::forget(folder, unwritten);
 }
 
-std::optional<QString> BCConverter::IntermediateInTheWay() const {
-  if (conversiondirectory.isEmpty()) return std::nullopt;
+std::optional<QString> IntermediateInTheWay(const ConversionState& conversion) {
+  if (conversion.conversiondirectory.isEmpty()) return std::nullopt;
   // After the clean-up every intermediate of ours is gone: what remains under a name this
   // conversion writes is the user's, and the steps would write over it. (A track MP4Box
   // exports is looked at when it is exported.)
-  const QSet<QString> written = intermediateNames(outboundname, numberedFor(*this));
-  for (const QString& name : filesOf(conversiondirectory))
-    if (written.contains(name)) return workPath(name);
+  const QSet<QString> written = intermediateNames(conversion.outboundname, numberedFor(conversion));
+  for (const QString& name : filesOf(conversion.conversiondirectory))
+    if (written.contains(name)) return conversion.workPath(name);
   return std::nullopt;
 }
 
-void BCConverter::ReserveIntermediates() {
-  if (conversiondirectory.isEmpty()) return;
+void ReserveIntermediates(const ConversionState& conversion, const WorkFolderStart& start) {
+  if (conversion.conversiondirectory.isEmpty()) return;
   // Named before any tool writes them, so that a conversion cut short by a crash or a kill
   // leaves its intermediates to the next clean-up rather than in the way for good.
   QStringList names;
-  for (const QString& name : intermediateNames(outboundname, numberedFor(*this)))
-    if (!startfiles_.contains(name)) names << name;
-  madefiles::add(conversiondirectory, names);
+  for (const QString& name : intermediateNames(conversion.outboundname, numberedFor(conversion)))
+    if (!start.files.contains(name)) names << name;
+  madefiles::add(conversion.conversiondirectory, names);
 }
 
-void BCConverter::CleanUpConversionFiles() {
+void CleanUpConversionFiles(const ConversionState& conversion, const WorkFolderStart& start) {
+  const QString& folder = conversion.conversiondirectory;
   // Without a work folder the names would be taken from wherever the process happens to be.
-  if (conversiondirectory.isEmpty()) return;
-  RecordIntermediates();
-  const IntermediateNames intermediates(*this);
-  const QSet<QString> made = madefiles::names(conversiondirectory);
-  const QStringList present = filesOf(conversiondirectory);
+  if (folder.isEmpty()) return;
+  RecordIntermediates(conversion, start);
+  const IntermediateNames intermediates(conversion);
+  const QSet<QString> made = madefiles::names(folder);
+  const QStringList present = filesOf(folder);
   QStringList gone;
   for (const QString& name : present) {
     if (!intermediates.contains(name) || !made.contains(name)) continue;
-    if (QFile::remove(workPath(name))) gone << name;
+    if (QFile::remove(conversion.workPath(name))) gone << name;
   }
   // An intermediate of ours that someone else removed: its name is free for the user's files.
   for (const QString& name : made)
     if (intermediates.contains(name) && !present.contains(name)) gone << name;
-  madefiles::forget(conversiondirectory, gone);
+  madefiles::forget(folder, gone);
 }
 
 }  // namespace zuvo

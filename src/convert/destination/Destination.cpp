@@ -11,6 +11,8 @@
 #include "convert/converter/OutputName.h"
 #include "convert/converter/SamplePlayer.h"
 #include "convert/destination/ImportVideo.h"
+#include "convert/destination/ModifyTime.h"
+#include "convert/destination/PostConversionScript.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
@@ -114,9 +116,9 @@ void makeFolder(const QString& path, const ConversionState& conversion, const QS
 
 class Placer {
  public:
-  Placer(const BCConverter& converter, int passindex, const QString& output)
-      : c_(converter),
-        media_(*converter.convideodata),
+  Placer(const ConversionState& conversion, int passindex, const QString& output)
+      : c_(conversion),
+        media_(*conversion.convideodata),
         output_(output),
         settings_(settingsFor(media_.mediatype())) {
     // Both files of a pair go to one place: the HD one says so in its name.
@@ -180,8 +182,8 @@ class Placer {
                   {failureLine, QStringLiteral("[RED]Converted file kept at %1: %2").arg(output_, error)});
     }
     reportTo(c_.myreporter, successLine, 3);
-    c_.RestoreOriginalModifyTimeForOutputFilePath(*moved);
-    made_.placed = BCConverter::PlacedOutput{*moved, QFileInfo(*moved).size()};
+    RestoreOriginalModifyTimeForOutputFilePath(c_, *moved);
+    made_.placed = PlacedOutput{*moved, QFileInfo(*moved).size()};
     placedoutputs::remember(*moved);
     return *moved;
   }
@@ -251,7 +253,7 @@ class Placer {
             {QStringLiteral("[RED]Unable to import converted file into iTunes")});
     }
     if (settings_.runScript) {
-      const bool stopped = c_.finalAppleScript(media_, *moved);
+      const bool stopped = finalAppleScript(c_, media_, *moved);
       // The script may have changed the file: it is still ours as it is now.
       placedoutputs::remember(*moved);
       // The file is placed and whole; the original stays as it is.
@@ -266,7 +268,7 @@ class Placer {
     return std::nullopt;
   }
 
-  const BCConverter& c_;
+  const ConversionState& c_;
   MediaFile& media_;
   QString output_;
   DestinationSettings settings_;
@@ -276,8 +278,8 @@ class Placer {
 
 }  // namespace
 
-PlacedResult placeOutput(const BCConverter& converter, int passindex, const QString& output) {
-  return Placer(converter, passindex, output).place();
+PlacedResult placeOutput(const ConversionState& conversion, int passindex, const QString& output) {
+  return Placer(conversion, passindex, output).place();
 }
 
 }  // namespace zuvo

@@ -1,4 +1,6 @@
 // Giving the converted file the original's modification time.
+#include "convert/destination/ModifyTime.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -6,7 +8,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/runners/ToolRun.h"
 #include "media/RegisteredSettings.h"
@@ -14,15 +15,17 @@
 
 namespace zuvo {
 
-void BCConverter::RestoreOriginalModifyTimeForOutputFilePath(const QString& outputPath) const {
+void RestoreOriginalModifyTimeForOutputFilePath(const ConversionState& conversion,
+                                                const QString& outputPath) {
   if (!Defaults::standard().get(setting::PreserveOriginalFileModifyTime)) return;
-  reportBoth(QStringLiteral("[BLUE]Changing Time Modified back to the same value as the Source File"),
-             QStringLiteral("Changing Time Modified back to the same value as the Source File"), 4);
-  const QByteArray original = QFile::encodeName(convideodata->fullpath());
+  conversion.reportBoth(
+      QStringLiteral("[BLUE]Changing Time Modified back to the same value as the Source File"),
+      QStringLiteral("Changing Time Modified back to the same value as the Source File"), 4);
+  const QByteArray original = QFile::encodeName(conversion.convideodata->fullpath());
   struct stat source {};
   if (original.isEmpty() || ::stat(original.constData(), &source) != 0) {
     reportTo(
-        myreporter,
+        conversion.myreporter,
         QStringLiteral("[RED]Unable to set time stamp to original as original file doesn't exist or is DVD"),
         3);
     return;
@@ -31,7 +34,7 @@ void BCConverter::RestoreOriginalModifyTimeForOutputFilePath(const QString& outp
   // media servers sort by. The access time is left alone.
   const timespec times[2] = {{0, UTIME_OMIT}, source.st_mtim};
   if (::utimensat(AT_FDCWD, QFile::encodeName(outputPath).constData(), times, 0) != 0)
-    reportTo(myreporter,
+    reportTo(conversion.myreporter,
              QStringLiteral("[RED]Unable to set the time stamp of %1: %2")
                  .arg(outputPath, QString::fromLocal8Bit(strerror(errno))),
              3);

@@ -55,8 +55,8 @@ bool changedSinceStart(const MediaFile& media, const QString& source, const QDat
 }
 
 // Takes back what the passes placed, each only while it is still the file placed there.
-void removePlacedOutputs(const ConversionState& converter, QList<BCConverter::PlacedOutput>& outputs) {
-  for (const BCConverter::PlacedOutput& placed : std::as_const(outputs)) {
+void removePlacedOutputs(const ConversionState& converter, QList<PlacedOutput>& outputs) {
+  for (const PlacedOutput& placed : std::as_const(outputs)) {
     const QFileInfo info(placed.path);
     if (!info.isFile() || info.size() != placed.size) continue;
     if (!QFile::remove(placed.path)) continue;
@@ -69,8 +69,7 @@ void removePlacedOutputs(const ConversionState& converter, QList<BCConverter::Pl
 
 }  // namespace
 
-std::optional<BCError> failIfSourceChanged(const ConversionState& converter,
-                                           QList<BCConverter::PlacedOutput>& placed) {
+std::optional<BCError> failIfSourceChanged(const ConversionState& converter, QList<PlacedOutput>& placed) {
   const MediaFile& media = *converter.convideodata;
   if (media.isSample() || media.isDVD() || !converter.starttime.isValid()) return std::nullopt;
   const QString source = media.fullpath();
@@ -84,8 +83,7 @@ std::optional<BCError> failIfSourceChanged(const ConversionState& converter,
                         {QStringLiteral("[RED] Canceling conversion.")});
 }
 
-std::optional<BCError> handleOriginalFile(const ConversionState& converter,
-                                          QList<BCConverter::PlacedOutput>& placed) {
+std::optional<BCError> handleOriginalFile(const ConversionState& converter, QList<PlacedOutput>& placed) {
   const MediaFile& media = *converter.convideodata;
   const Reporter& log = converter.myreporter;
   const bool dropped = media.drop();

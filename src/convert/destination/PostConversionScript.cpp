@@ -1,7 +1,8 @@
 // The user's own program run after a conversion placed its file in a user folder.
+#include "convert/destination/PostConversionScript.h"
+
 #include <QDir>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/destination/ScriptHandler.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionLog.h"
@@ -30,50 +31,53 @@ QStringList scriptArguments(const MediaFile& media, const QString& location) {
 
 }  // namespace
 
-bool BCConverter::finalAppleScript(const MediaFile& media, const QString& location) const {
-  reportBoth(QStringLiteral("finalAppleScript::Running Post Conversion Apple Script"), 3);
+bool finalAppleScript(const ConversionState& conversion, const MediaFile& media, const QString& location) {
+  conversion.reportBoth(QStringLiteral("finalAppleScript::Running Post Conversion Apple Script"), 3);
   const QString script = Defaults::standard().get(setting::PostConversionApplescriptPath);
   if (script.isEmpty()) {
-    reportBoth(QStringLiteral("[RED]finalAppleScript::Path to Apple Script is incorrect"),
-               QStringLiteral("Path to Apple Script is incorrect"), 2);
+    conversion.reportBoth(QStringLiteral("[RED]finalAppleScript::Path to Apple Script is incorrect"),
+                          QStringLiteral("Path to Apple Script is incorrect"), 2);
     return false;
   }
-  reportTo(myreporter, QStringLiteral("Post conversion Apple Script is located at path : %1").arg(script), 3);
-  reportTo(myreporter, QStringLiteral("Path of converted movie is %1").arg(location), 4);
+  reportTo(conversion.myreporter,
+           QStringLiteral("Post conversion Apple Script is located at path : %1").arg(script), 3);
+  reportTo(conversion.myreporter, QStringLiteral("Path of converted movie is %1").arg(location), 4);
   // Bounded like any program of the user's: the queue, the original's fate and the quit
   // all wait on it.
   RunBounds bounds = scriptBounds();
-  bounds.timeLimit = postscripttimelimit;
+  bounds.timeLimit = conversion.postscripttimelimit;
   bounds.mostOutputBytes = kScriptOutputLimit;
   bounds.stopRequested = [&media] { return conversionStopped(media); };
   const HandlerCall call = callHandler(QDir::cleanPath(script), scriptArguments(media, location), bounds);
   switch (call.outcome) {
     case HandlerCall::Outcome::NotFound:
     case HandlerCall::Outcome::NotStarted:
-      reportBoth(QStringLiteral("[RED]finalAppleScript::Unable to find Apple Script to run."),
-                 QStringLiteral("Unable to find Apple Script to run."), 2);
+      conversion.reportBoth(QStringLiteral("[RED]finalAppleScript::Unable to find Apple Script to run."),
+                            QStringLiteral("Unable to find Apple Script to run."), 2);
       return false;
     case HandlerCall::Outcome::Failed:
-      reportBoth(QStringLiteral("[RED]finalAppleScript::Something went wrong executing Applescript"),
-                 QStringLiteral("Something went wrong executing Applescript"), 2);
-      reportTo(myreporter, QStringLiteral("finalAppleScript::Error is %1").arg(call.errorValues()), 2);
+      conversion.reportBoth(
+          QStringLiteral("[RED]finalAppleScript::Something went wrong executing Applescript"),
+          QStringLiteral("Something went wrong executing Applescript"), 2);
+      reportTo(conversion.myreporter, QStringLiteral("finalAppleScript::Error is %1").arg(call.errorValues()),
+               2);
       return false;
     case HandlerCall::Outcome::TimedOut: {
       const QString cut =
           QStringLiteral("The post-conversion script %1 did not end within %2 seconds and was stopped")
-              .arg(script, QString::number(postscripttimelimit));
-      reportBoth(QStringLiteral("[RED]finalAppleScript::") + cut, cut, 2);
+              .arg(script, QString::number(conversion.postscripttimelimit));
+      conversion.reportBoth(QStringLiteral("[RED]finalAppleScript::") + cut, cut, 2);
       return false;
     }
     case HandlerCall::Outcome::Stopped:
-      reportBoth(QStringLiteral("[RED]finalAppleScript::The post-conversion script was stopped"),
-                 QStringLiteral("The post-conversion script was stopped"), 2);
+      conversion.reportBoth(QStringLiteral("[RED]finalAppleScript::The post-conversion script was stopped"),
+                            QStringLiteral("The post-conversion script was stopped"), 2);
       return true;
     case HandlerCall::Outcome::Replied:
       break;
   }
-  reportBoth(QStringLiteral("finalAppleScript::Script ran successfully"),
-             QStringLiteral("Script ran successfully"), 4);
+  conversion.reportBoth(QStringLiteral("finalAppleScript::Script ran successfully"),
+                        QStringLiteral("Script ran successfully"), 4);
   return false;
 }
 

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <ctime>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/converter/PictureLength.h"
 #include "convert/destination/Destination.h"
 #include "convert/destination/OriginalFile.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
@@ -92,9 +92,9 @@ std::optional<PictureLength> expectedLength(const MediaFile& media) {
   return sourcePictureLength(media);
 }
 
-BCError notWhole(BCConverter& converter, const QString& reason) {
+BCError notWhole(const ConversionState& conversion, const QString& reason) {
   return failConversion(
-      converter,
+      conversion,
       BCError::Code(ConversionCode::VideoTrack,
                     QStringLiteral("Unable to convert video track: %1").arg(reason)),
       {QStringLiteral("[RED]Converted file is not whole: %1, failing conversion.").arg(reason),
@@ -104,72 +104,75 @@ BCError notWhole(BCConverter& converter, const QString& reason) {
 }  // namespace
 
 BCError BCConverter::FinishPass(int passindex) {
-  MediaFile& media = *convideodata;
-  videotype = QStringLiteral(".m4v");
-  const QString output = QStringLiteral("%1/%2%3").arg(conversiondirectory, outboundname, videotype);
+  MediaFile& media = *state_.convideodata;
+  state_.videotype = QStringLiteral(".m4v");
+  const QString output =
+      QStringLiteral("%1/%2%3").arg(state_.conversiondirectory, state_.outboundname, state_.videotype);
   if (passindex == 1) {
-    const QString encoded = QStringLiteral("%1/%2.SD.mp4").arg(conversiondirectory, outboundname);
+    const QString encoded =
+        QStringLiteral("%1/%2.SD.mp4").arg(state_.conversiondirectory, state_.outboundname);
     QFile::remove(output);
     QFile::rename(encoded, output);
     if (!QFileInfo::exists(output))
       return failConversion(
-          *this,
+          state_,
           BCError::Code(ConversionCode::PlacingFile,
                         QStringLiteral("Unable to rename file from %1 to %2").arg(encoded, output)),
           {QStringLiteral("[RED] Canceling conversion.")});
   }
 
-  reportTo(report.userLog, QStringLiteral("Importing Audio"), 3);
+  reportTo(state_.report.userLog, QStringLiteral("Importing Audio"), 3);
   // A DVD's first pass keeps the sound its rip made.
   QList<int> addedStreams;
   if (!(media.isDVD() && passindex == 0)) {
-    AddedAudio audio = addAudioTracks(*this, passindex, output);
+    AddedAudio audio = addAudioTracks(state_, passindex, output);
     if (audio.exit) return *audio.exit;
     addedStreams = std::move(audio.sourceStreams);
   }
-  if (auto exit = addSubtitleTracks(*this, passindex, output)) return *exit;
+  if (auto exit = addSubtitleTracks(state_, passindex, output)) return *exit;
 
   const std::optional<PictureLength> expected = expectedLength(media);
   if (const std::optional<QString> fault = outputFault(media, output, expected, addedStreams))
-    return notWhole(*this, *fault);
+    return notWhole(state_, *fault);
 
   const uint8_t hd = hdFlagFor(media, passindex);
   media.setPassnumber(PassStage::BeforeTags);
-  report.itemChanged();
+  state_.report.itemChanged();
   // An untagged file is not the result the user asked for, nor one the tag save left damaged.
-  if (const BCError tags = saveMP4Tags(output, thiscnid, media, hd, myreporter); tags.Error())
+  if (const BCError tags = saveMP4Tags(output, state_.thiscnid, media, hd, state_.myreporter); tags.Error())
     return failConversion(
-        *this,
+        state_,
         BCError::Code(ConversionCode::WritingTags,
                       QStringLiteral("Unable to write the tags: %1").arg(tags.Description())),
         {QStringLiteral("[RED]Unable to write the tags: %1").arg(tags.Description()),
          QStringLiteral("Canceling conversion.")});
   if (const std::optional<QString> fault = outputFault(media, output, expected, addedStreams))
-    return notWhole(*this, *fault);
+    return notWhole(state_, *fault);
   media.setPassnumber(PassStage::AfterTags);
-  report.itemChanged();
+  state_.report.itemChanged();
 
   // What was converted from a source that changed meanwhile is only part of it.
-  if (auto exit = failIfSourceChanged(*this, placedoutputs)) return *exit;
-  PlacedResult placed = placeOutput(*this, passindex, output);
-  if (placed.placed) placedoutputs.append(*placed.placed);
-  if (placed.kept) keptoutput = *placed.kept;
+  if (auto exit = failIfSourceChanged(state_, placedoutputs_)) return *exit;
+  PlacedResult placed = placeOutput(state_, passindex, output);
+  if (placed.placed) placedoutputs_.append(*placed.placed);
+  if (placed.kept) keptoutput_ = *placed.kept;
   if (placed.exit) return *placed.exit;
   return BCError::NoError();
 }
 
 BCError BCConverter::FinishConversion(const BCError& result) {
-  MediaFile& media = *convideodata;
+  MediaFile& media = *state_.convideodata;
   if (!media.isSample() && !media.isDVD()) {
-    if (auto exit = handleOriginalFile(*this, placedoutputs)) return *exit;
+    if (auto exit = handleOriginalFile(state_, placedoutputs_)) return *exit;
   }
   media.setProgress(100);
-  report.itemChanged();
-  reportTo(myreporter, QStringLiteral("End Time is %1").arg(asctimeNow()), 4);
-  const qint64 seconds = starttime.secsTo(QDateTime::currentDateTime());
+  state_.report.itemChanged();
+  reportTo(state_.myreporter, QStringLiteral("End Time is %1").arg(asctimeNow()), 4);
+  const qint64 seconds = state_.starttime.secsTo(QDateTime::currentDateTime());
   media.setConversiontime(double(seconds));
-  reportTo(myreporter, QStringLiteral("Time taken for conversion was %1 minutes").arg(seconds / 60), 3);
-  report.itemChanged();
+  reportTo(state_.myreporter, QStringLiteral("Time taken for conversion was %1 minutes").arg(seconds / 60),
+           3);
+  state_.report.itemChanged();
 
   const ConversionFormat format = media.ConversionFormat();
   media.setPassnumber(format == ConversionFormat::HDOnly     ? PassStage::HDPass
@@ -184,7 +187,7 @@ BCError BCConverter::FinishConversion(const BCError& result) {
     media.setConversionfinished(false);
   }
   media.setState(MediaState::Ended);
-  report.itemChanged();
+  state_.report.itemChanged();
   CleanUpConversionFiles();
   return result;
 }

@@ -4,7 +4,7 @@
 #include <ctime>
 #include <optional>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/passes/PassSteps.h"
 #include "convert/passes/VideoPasses.h"
 #include "convert/report/ConversionCodes.h"
@@ -72,69 +72,70 @@ BCError BCConverter::Convert() {
   const BCError result = ConvertSteps();
   if (result.Error()) {
     RemoveFailedOutput();
-  } else if (notedstart_) {
+  } else if (start_.noted) {
     // Placed elsewhere: the names are free again, and a file the user puts there is theirs.
-    madefiles::forget(conversiondirectory, outputNames(outboundname));
+    madefiles::forget(state_.conversiondirectory, outputNames(state_.outboundname));
   }
   return result;
 }
 
 void BCConverter::NoteWorkFolderAtStart() {
-  startfiles_.clear();
-  for (const QString& name : QDir(conversiondirectory).entryList(QDir::Files | QDir::Hidden | QDir::System))
-    startfiles_ << name;
+  start_.files.clear();
+  for (const QString& name :
+       QDir(state_.conversiondirectory).entryList(QDir::Files | QDir::Hidden | QDir::System))
+    start_.files << name;
   // Recorded before the tools write them, so that a conversion cut short still names them.
-  madefiles::add(conversiondirectory, outputNames(outboundname));
-  ReserveIntermediates();
-  notedstart_ = true;
+  madefiles::add(state_.conversiondirectory, outputNames(state_.outboundname));
+  ReserveIntermediates(state_, start_);
+  start_.noted = true;
 }
 
 void BCConverter::RemoveFailedOutput() {
-  if (!notedstart_) return;
-  for (const QString& name : outputNames(outboundname)) {
-    const QString path = workPath(name);
+  if (!start_.noted) return;
+  for (const QString& name : outputNames(state_.outboundname)) {
+    const QString path = state_.workPath(name);
     // A finished file that could not be placed is the user's to take: the failure said where.
-    if (path != keptoutput && !startfiles_.contains(name)) QFile::remove(path);
+    if (path != keptoutput_ && !start_.files.contains(name)) QFile::remove(path);
   }
-  madefiles::forget(conversiondirectory, outputNames(outboundname));
-  RecordIntermediates();
+  madefiles::forget(state_.conversiondirectory, outputNames(state_.outboundname));
+  RecordIntermediates(state_, start_);
 }
 
 BCError BCConverter::ExtractSubtitles() {
-  const PreparedSource made = extractSubtitles(*this);
+  const PreparedSource made = extractSubtitles(state_);
   // The rewritten source keeps only the subtitle that is burnt in.
-  if (made.source) subtitlesstripped = true;
+  if (made.source) state_.subtitlesstripped = true;
   return useWhatItMade(made);
 }
 
 BCError BCConverter::ConvertSteps() {
-  const MediaFilePtr media = convideodata;
+  const MediaFilePtr media = state_.convideodata;
   BCError result = BCError::NoError();
-  threads = Defaults::standard().get(setting::ConversionThreads);
-  starttime = QDateTime::currentDateTime();
-  reportTo(myreporter, QStringLiteral("%1:: Start time is %2").arg(threadid, asctimeNow()), 4);
+  state_.threads = Defaults::standard().get(setting::ConversionThreads);
+  state_.starttime = QDateTime::currentDateTime();
+  reportTo(state_.myreporter, QStringLiteral("%1:: Start time is %2").arg(state_.threadid, asctimeNow()), 4);
   // Tags only is the queue's in-place tag job: converting it would make no file yet go on to
   // the original's action (the Trash) and report success.
   if (plannedPasses(*media).isEmpty()) {
     const QString refusal = QStringLiteral("Tags only items are updated in place, not converted");
-    reportTo(myreporter, QStringLiteral("[RED]") + refusal, 3);
+    reportTo(state_.myreporter, QStringLiteral("[RED]") + refusal, 3);
     media->setConversionfinished(false);
     return BCError::Code(ConversionCode::VideoTrack, refusal);
   }
 
   CleanUpConversionFiles();
-  std::optional<QString> taken = takenOutputName(conversiondirectory, outboundname);
-  if (!taken) taken = IntermediateInTheWay();
+  std::optional<QString> taken = takenOutputName(state_.conversiondirectory, state_.outboundname);
+  if (!taken) taken = IntermediateInTheWay(state_);
   if (taken)
     return failConversion(
-        *this,
+        state_,
         BCError::Code(ConversionCode::PlacingFile,
                       QStringLiteral("Unable to convert, %1 is in the way").arg(*taken)),
         {QStringLiteral("[RED]The work folder already holds %1, it is not written over").arg(*taken),
          QStringLiteral("[RED] Canceling conversion.")});
   NoteWorkFolderAtStart();
   const bool sample = media->isSample();
-  sampleoptions = sample ? sampleOptionsFor(*media) : QString();
+  state_.sampleoptions = sample ? sampleOptionsFor(*media) : QString();
 
   // Preparing the source: each step may replace fileToConvertPath.
   if (!sample && !media->VideoJoinPaths().isEmpty()) {
@@ -144,7 +145,8 @@ BCError BCConverter::ConvertSteps() {
     if (const BCError error = ExtractDVD(); error.Error()) return error;
   }
   // Subtitles are optional: a failed extraction converts without them.
-  if (!sample) reportIfFailed(myreporter, ExtractSubtitles(), QStringLiteral("Extracting subtitles"), 3);
+  if (!sample)
+    reportIfFailed(state_.myreporter, ExtractSubtitles(), QStringLiteral("Extracting subtitles"), 3);
   if (!media->isDVD()) {
     if (const BCError error = ExtractAudio(); error.Error()) return error;
   }
@@ -161,66 +163,68 @@ BCError BCConverter::ConvertSteps() {
 
   for (const int passindex : passes) {
     if (passindex == 0) {
-      reportBoth(QStringLiteral("Starting HD Conversion"), 3);
+      state_.reportBoth(QStringLiteral("Starting HD Conversion"), 3);
       media->setPassnumber(PassStage::HDPass);
     } else {
-      reportBoth(QStringLiteral("Starting SD of HD/SD Conversion"), 3);
+      state_.reportBoth(QStringLiteral("Starting SD of HD/SD Conversion"), 3);
       media->setPassnumber(PassStage::SDPass);
     }
     media->setProgress(0);
 
     const bool eyeTV = isEyeTVDevice(*media);
     const QString preconverted =
-        QStringLiteral("%1/%2.pp%3").arg(conversiondirectory, outboundname, videotype);
+        QStringLiteral("%1/%2.pp%3").arg(state_.conversiondirectory, state_.outboundname, state_.videotype);
     VideoPass plan;
     plan.passindex = passindex;
     plan.format = media->ConversionFormat();
     plan.quality = passQuality(*media);
-    plan.threads = threads;
-    plan.source = eyeTV ? preconverted : fileToConvertPath;
-    plan.workFolder = conversiondirectory;
-    plan.baseName = outboundname;
-    plan.videotype = videotype;
-    plan.audiocodec = audiocodec;
-    plan.audiobitrate = audiobitrate;
-    plan.soundexported = soundexported;
-    plan.sampleOptions = sampleoptions;
-    VideoPassArguments pass(media, plan, myreporter, report.userLog);
+    plan.threads = state_.threads;
+    plan.source = eyeTV ? preconverted : state_.fileToConvertPath;
+    plan.workFolder = state_.conversiondirectory;
+    plan.baseName = state_.outboundname;
+    plan.videotype = state_.videotype;
+    plan.audiocodec = state_.audiocodec;
+    plan.audiobitrate = state_.audiobitrate;
+    plan.soundexported = state_.soundexported;
+    plan.sampleOptions = state_.sampleoptions;
+    VideoPassArguments pass(media, plan, state_.myreporter, state_.report.userLog);
     pass.startAndSize();
 
     if (eyeTV) {
       const ToolArguments mencoder =
-          eyeTVPreconvertArguments(fileToConvertPath, preconverted, pass.bitrateKbps(), plan.quality);
-      reportBoth(QStringLiteral("[BLUE]Doing EyeTV HD Preconvert"),
-                 QStringLiteral("Doing EyeTV HD Preconvert"), 3);
-      reportTo(myreporter, mencoder.text(), 4);
+          eyeTVPreconvertArguments(state_.fileToConvertPath, preconverted, pass.bitrateKbps(), plan.quality);
+      state_.reportBoth(QStringLiteral("[BLUE]Doing EyeTV HD Preconvert"),
+                        QStringLiteral("Doing EyeTV HD Preconvert"), 3);
+      reportTo(state_.myreporter, mencoder.text(), 4);
       // The pass after it reads the preconverted file or, without one, the source.
-      (void)runMencoder(mencoderpath, mencoder, media, conversiondirectory, report, myreporter);
+      (void)runMencoder(state_.mencoderpath, mencoder, media, state_.conversiondirectory, state_.report,
+                        state_.myreporter);
     }
 
     pass.finish();
-    videotype = pass.pass().videotype;
-    reportTo(myreporter, QStringLiteral("%1 %2").arg(ffmpegpath, pass.arguments().text()), 4);
+    state_.videotype = pass.pass().videotype;
+    reportTo(state_.myreporter, QStringLiteral("%1 %2").arg(state_.ffmpegpath, pass.arguments().text()), 4);
 
     if (media->isDVD() && passindex == 0) {
       // The ripped title is the pass's video as it is.
-      const QString target = QStringLiteral("%1/%2.m4v").arg(conversiondirectory, outboundname);
+      const QString target = QStringLiteral("%1/%2.m4v").arg(state_.conversiondirectory, state_.outboundname);
       const bool pair = media->ConversionFormat() == ConversionFormat::HDAndSD;
-      if (pair) reportTo(myreporter, QStringLiteral("HD pass of HD/SD so making a copy of the file"), 3);
+      if (pair)
+        reportTo(state_.myreporter, QStringLiteral("HD pass of HD/SD so making a copy of the file"), 3);
       QFile::remove(target);
-      const bool made =
-          pair ? QFile::copy(fileToConvertPath, target) : QFile::rename(fileToConvertPath, target);
+      const bool made = pair ? QFile::copy(state_.fileToConvertPath, target)
+                             : QFile::rename(state_.fileToConvertPath, target);
       if (!made || !QFileInfo::exists(target))
-        return failConversion(*this,
+        return failConversion(state_,
                               BCError::Code(ConversionCode::PlacingFile,
                                             pair ? QStringLiteral("Unable to copy file for SD pass")
                                                  : QStringLiteral("Unable to rename DVD file")),
                               {QStringLiteral("[RED] Canceling conversion.")});
-    } else if (!encodeFastMode(*this, passindex) && !encodeTurbo264(*this, passindex)) {
-      if (auto exit = encodeVideo(*this, pass)) return *exit;
+    } else if (!encodeFastMode(state_, passindex) && !encodeTurbo264(state_, passindex)) {
+      if (auto exit = encodeVideo(state_, pass)) return *exit;
     }
 
-    if (auto exit = stopCheck(*this, pass, result)) return *exit;
+    if (auto exit = stopCheck(state_, pass, result)) return *exit;
     if (const BCError error = FinishPass(passindex); error.Error()) return error;
   }
   return FinishConversion(result);

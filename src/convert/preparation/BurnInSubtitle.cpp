@@ -136,13 +136,14 @@ PreparedSource burnInSubtitle(const ConversionState& conversion) {
                   conversion.report, conversion.myreporter);
 
   media.setFastmode(false);
-  if (result.Error()) return {result};
+  if (result.Error()) return {result, std::nullopt};
   track.setSelected(false);
   media.setHardSubtitleTracks(tracks);
   if (!QFileInfo::exists(output)) {
     markFailed(media);
     reportTo(conversion.myreporter, QStringLiteral("[RED]Unable to burn in subtitle"), 3);
-    return {BCError::Code(ConversionCode::BurnInSubtitle, QStringLiteral("Unable to burn in subtitle"))};
+    return {BCError::Code(ConversionCode::BurnInSubtitle, QStringLiteral("Unable to burn in subtitle")),
+            std::nullopt};
   }
   return {BCError::NoError(), output};
 }

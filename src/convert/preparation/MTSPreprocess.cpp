@@ -33,13 +33,14 @@ PreparedSource mtsPreprocess(const ConversionState& conversion) {
   const BCError result = runFFMpeg(paths::toolPath(tools::kFfmpegMts), command, conversion.convideodata,
                                    conversion.conversiondirectory, conversion.report, conversion.myreporter);
   // A tool that failed leaves no file to go on with, whatever it wrote.
-  if (result.Error() && result.Code() != ConversionCode::ToolFailed) return {result};
+  if (result.Error() && result.Code() != ConversionCode::ToolFailed) return {result, std::nullopt};
   if (!result.Error() && QFileInfo::exists(output)) {
     return {BCError::NoError(), output};
   }
   markFailed(media);
   reportTo(conversion.myreporter, QStringLiteral("[RED]MTS Preproces failed"), 3);
-  return {BCError::Code(ConversionCode::MTSPreprocess, QStringLiteral("MTS Preprocess failed"))};
+  return {BCError::Code(ConversionCode::MTSPreprocess, QStringLiteral("MTS Preprocess failed")),
+          std::nullopt};
 }
 
 }  // namespace zuvo

@@ -39,7 +39,8 @@ PreparedSource videoJoin(const ConversionState& conversion) {
     for (const QString& part : parts) arguments.append(QStringLiteral(" \"%@\" "), {part});
     runAvimerge(conversion.avimergepath, arguments, conversion.convideodata, conversion.conversiondirectory,
                 conversion.report, conversion.myreporter);
-    if (!QFileInfo::exists(joined)) return {joinFailed(media, conversion.myreporter, kNoJoinedFile)};
+    if (!QFileInfo::exists(joined))
+      return {joinFailed(media, conversion.myreporter, kNoJoinedFile), std::nullopt};
     return {BCError::NoError(), joined};
   }
 
@@ -66,7 +67,7 @@ PreparedSource videoJoin(const ConversionState& conversion) {
                   conversion.report, conversion.myreporter);
     if (wrapError.Error()) {
       for (const QString& file : made) QFile::remove(file);
-      return {joinFailed(media, conversion.myreporter, wrapError)};
+      return {joinFailed(media, conversion.myreporter, wrapError), std::nullopt};
     }
   }
 

@@ -13,9 +13,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/destination/DuplicateChecks.h"
 #include "convert/destination/ImportVideo.h"
+#include "convert/destination/ModifyTime.h"
+#include "convert/destination/PostConversionScript.h"
+#include "convert/driver/BCConverter.h"
 #include "media/MediaTestSupport.h"
 #include "media/MediaValues.h"
 #include "platform/MadeFiles.h"
@@ -206,7 +208,7 @@ TEST(PostConversionScript, TheUsersProgramGetsExactlyTheNineTexts) {
   CapturedLog log;
   CapturedLog userLog;
   const auto converter = converterFor(media, log.reporter, userLog.reporter);
-  converter->finalAppleScript(*media, "/out/Tom & Jerry S03E12.m4v");
+  finalAppleScript(converter->state(), *media, "/out/Tom & Jerry S03E12.m4v");
 
   const QList<QByteArray> texts = test::readFile(received).split('\0');
   QStringList arguments;
@@ -247,7 +249,7 @@ TEST(PostConversionScript, AScriptThatCannotRunOrFailsIsLoggedAndNothingMore) {
     CapturedLog log;
     CapturedLog userLog;
     const MediaFilePtr media = test::libraryMovie("Brazil");
-    converterFor(media, log.reporter, userLog.reporter)->finalAppleScript(*media, "/out/Brazil.m4v");
+    finalAppleScript(converterFor(media, log.reporter, userLog.reporter)->state(), *media, "/out/Brazil.m4v");
     EXPECT_TRUE(log.text().contains(c.mainLine)) << log.text().toStdString();
     EXPECT_TRUE(userLog.text().contains(c.userLine)) << userLog.text().toStdString();
     EXPECT_FALSE(log.text().contains("Script ran successfully"));
@@ -263,7 +265,7 @@ TEST(PostConversionScript, WhatTheScriptLeavesRunningDoesNotHoldTheConversion) {
   CapturedLog log;
   QElapsedTimer timer;
   timer.start();
-  converterFor(media, log.reporter)->finalAppleScript(*media, "/out/Brazil.m4v");
+  finalAppleScript(converterFor(media, log.reporter)->state(), *media, "/out/Brazil.m4v");
   EXPECT_LT(timer.elapsed(), 10000);
   EXPECT_TRUE(log.text().contains("finalAppleScript::Script ran successfully"));
 }
@@ -280,7 +282,7 @@ TEST(ModifyTime, TheOutputTakesTheOriginalsModificationTimeWhenSet) {
     const QString output = test::writeFile(folder + "/output.m4v", "converted");
     const timespec before = modificationTime(output);
     CapturedLog log;
-    converterFor(media, log.reporter)->RestoreOriginalModifyTimeForOutputFilePath(output);
+    RestoreOriginalModifyTimeForOutputFilePath(converterFor(media, log.reporter)->state(), output);
     const timespec after = modificationTime(output);
     const timespec expected = preserve ? modificationTime(original) : before;
     EXPECT_EQ(after.tv_sec, expected.tv_sec) << "preserve " << preserve;
@@ -294,7 +296,7 @@ TEST(ModifyTime, TheOutputTakesTheOriginalsModificationTimeWhenSet) {
   const QString output = test::writeFile(folder + "/output.m4v", "converted");
   const timespec before = modificationTime(output);
   CapturedLog log;
-  converterFor(media, log.reporter)->RestoreOriginalModifyTimeForOutputFilePath(output);
+  RestoreOriginalModifyTimeForOutputFilePath(converterFor(media, log.reporter)->state(), output);
   EXPECT_EQ(modificationTime(output).tv_nsec, before.tv_nsec);
   EXPECT_TRUE(log.text().contains(
       "[RED]Unable to set time stamp to original as original file doesn't exist or is DVD"));
@@ -368,9 +370,9 @@ TEST(CleanUp, OnlyTheConversionsIntermediatesLeaveTheWorkFolder) {
   const MediaFilePtr media = test::libraryEpisode("Doctor Who", 1, 1);
   media->setFullpath(work + "/Doctor Who 1x01.mkv");
   const auto converter = converterFor(media, nullptr);
-  converter->conversiondirectory = work;
-  converter->outboundname = "Doctor Who";
-  converter->fileToConvertPath = work + "/mtspre.mp4";
+  converter->state().conversiondirectory = work;
+  converter->state().outboundname = "Doctor Who";
+  converter->state().fileToConvertPath = work + "/mtspre.mp4";
   converter->CleanUpConversionFiles();
 
   QStringList remaining = QDir(work).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
@@ -387,7 +389,7 @@ TEST(CleanUp, WithoutAWorkFolderNothingIsTouched) {
   const QString previous = QDir::currentPath();
   QDir::setCurrent(here);
   const auto converter = converterFor(test::libraryMovie("Brazil"), nullptr);
-  converter->conversiondirectory.clear();
+  converter->state().conversiondirectory.clear();
   converter->CleanUpConversionFiles();
   QDir::setCurrent(previous);
   EXPECT_TRUE(QFileInfo::exists(here + "/temp.mp4"));

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <thread>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/report/ConversionCodes.h"
 #include "media/MediaTestSupport.h"
 #include "media/MediaValues.h"
@@ -104,10 +104,11 @@ TEST(OriginalFile, ASourceThatChangedDuringItsConversionStaysWhereItIs) {
     const MediaFilePtr media = sourceItem(source, c.package ? written : QString());
     CapturedLog log;
     const auto converter = BCConverter::init(media, "[2]", {}, log.reporter, {});
-    converter->starttime = start;
+    converter->state().starttime = start;
 
     c.change(written);
-    const std::optional<BCError> outcome = handleOriginalFile(*converter, converter->placedoutputs);
+    QList<PlacedOutput> placed;
+    const std::optional<BCError> outcome = handleOriginalFile(converter->state(), placed);
 
     const QString moved = converted + "/" + QFileInfo(source).fileName();
     if (c.changed) {

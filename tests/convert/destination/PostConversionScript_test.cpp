@@ -1,6 +1,8 @@
 // The user's post-conversion script within its bounds: one that never ends is stopped at
 // its time limit and the conversion goes on, one that floods its output is read with the
 // memory it takes capped, and the user's stop ends it at once.
+#include "convert/destination/PostConversionScript.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,7 +13,7 @@
 #include <csignal>
 #include <thread>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/support/PreparationFixtures.h"
 #include "media/MediaValues.h"
@@ -80,7 +82,7 @@ struct ScriptedConversion {
 TEST(PostConversionScript, AScriptThatNeverEndsIsStoppedAtItsTimeLimitAndTheConversionGoesOn) {
   // It ignores the polite signal, as a hung script may.
   ScriptedConversion c("trap '' TERM\nwhile :; do sleep 1; done\n");
-  c.converter->postscripttimelimit = 1;
+  c.converter->state().postscripttimelimit = 1;
   QElapsedTimer took;
   took.start();
   const BCError result = c.converter->Convert();
@@ -147,7 +149,7 @@ TEST(PostConversionScript, AScriptThatFloodsItsOutputIsReadWithinBoundedMemory) 
   const qint64 before = peakMemoryKB();
   QElapsedTimer took;
   took.start();
-  EXPECT_FALSE(converter->finalAppleScript(*media, "/out/Brazil.m4v"));
+  EXPECT_FALSE(finalAppleScript(converter->state(), *media, "/out/Brazil.m4v"));
   EXPECT_LT(took.elapsed(), 20000);
   ASSERT_GT(before, 0);
   EXPECT_LT(peakMemoryKB() - before, 100 * 1024) << "the output was kept whole";
@@ -165,7 +167,7 @@ TEST(PostConversionScript, WhatTheScriptLeavesWritingInTheBackgroundDoesNotHoldT
   const auto converter = BCConverter::init(media, "[1]", {}, log.reporter, {});
   QElapsedTimer took;
   took.start();
-  EXPECT_FALSE(converter->finalAppleScript(*media, "/out/Brazil.m4v"));
+  EXPECT_FALSE(finalAppleScript(converter->state(), *media, "/out/Brazil.m4v"));
   EXPECT_LT(took.elapsed(), 5000);
   EXPECT_TRUE(log.text().contains("finalAppleScript::Script ran successfully"))
       << log.text().left(300).toStdString();

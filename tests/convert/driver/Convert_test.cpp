@@ -13,8 +13,8 @@
 #include <atomic>
 #include <thread>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/converter/SamplePlayer.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/report/ConversionLog.h"
 #include "convert/support/FakeTool.h"

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <optional>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/support/PreparationFixtures.h"
 #include "media/MediaValues.h"
 #include "mp4/Mp4Fixtures.h"

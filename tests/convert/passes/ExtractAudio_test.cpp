@@ -57,7 +57,7 @@ TEST(ExtractAudio, StereoAndMonoTracksBecomeStereoAAC) {
   auto converter = test::converterFor(media, e.work, e.log.reporter);
   const BCError result = converter->ExtractAudio();
   EXPECT_FALSE(result.Error()) << result.Description().toStdString();
-  EXPECT_TRUE(converter->soundexported);
+  EXPECT_TRUE(converter->state().soundexported);
   EXPECT_EQ(audioOf(e.work + "/audio0.m4a"), "aac 2");
   EXPECT_EQ(audioOf(e.work + "/audio1.m4a"), "aac 2");
   EXPECT_EQ(media->AudioTracks()[1].channels(), 2);  // was mono
@@ -180,7 +180,7 @@ TEST(ExtractAudio, AStopEndsTheStepAsEveryStopDoesAndDeletesTheOutput) {
   test::makeMatroska(source);
   const MediaFilePtr media = withAllSelected(source);
   auto converter = test::converterFor(media, e.work, e.log.reporter);
-  const QString output = e.work + "/" + converter->outboundname + converter->videotype;
+  const QString output = e.work + "/" + converter->state().outboundname + converter->state().videotype;
   test::writeFile(output, "partial");
   media->setStopbuttonpressed(true);
   const BCError result = converter->ExtractAudio();

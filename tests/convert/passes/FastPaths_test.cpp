@@ -9,7 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/support/PreparationFixtures.h"
 #include "helper264/Helper264Install.h"
 #include "media/MediaTestSupport.h"

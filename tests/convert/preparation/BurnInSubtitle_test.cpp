@@ -45,12 +45,12 @@ TEST(BurnInSubtitle, ATrackOfTheSourceIsBurntIntoANewH264Source) {
   b.media->setMyvideotrack(video);
   b.media->setFastmode(true);
   auto converter = test::converterFor(b.media, b.work, b.log.reporter);
-  converter->soundexported = true;  // the conversion exports the sound before it burns in
+  converter->state().soundexported = true;  // the conversion exports the sound before it burns in
   const BCError result = converter->BurnInSubtitle();
   ASSERT_FALSE(result.Error()) << result.Description().toStdString() << b.log.text().toStdString();
 
-  EXPECT_EQ(converter->fileToConvertPath, b.work + "/subtitlevideo.avi");
-  EXPECT_EQ(test::streamSummary(converter->fileToConvertPath), QStringList{"video h264"});
+  EXPECT_EQ(converter->state().fileToConvertPath, b.work + "/subtitlevideo.avi");
+  EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath), QStringList{"video h264"});
   const QString log = b.log.text();
   EXPECT_TRUE(
       log.contains("bitrate=3200:nocabac:me=hex:subq=6:frameref=2:trellis=0:level_idc=30:global_header"));
@@ -70,7 +70,8 @@ TEST(BurnInSubtitle, AFileBesideTheVideoIsBurntAndTheSoundCopied) {
   auto converter = test::converterFor(b.media, b.work, b.log.reporter);
   const BCError result = converter->BurnInSubtitle();
   ASSERT_FALSE(result.Error()) << result.Description().toStdString();
-  EXPECT_EQ(test::streamSummary(converter->fileToConvertPath), (QStringList{"video h264", "audio mp3"}));
+  EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath),
+            (QStringList{"video h264", "audio mp3"}));
   EXPECT_TRUE(b.log.text().contains("-sub \"" + b.sources + "/Film.srt\""));
 }
 
@@ -90,10 +91,10 @@ TEST(BurnInSubtitle, APhoneVideoIsBurntUpright) {
     media->setSoftSubtitles(false);
     media->setHardSubtitleTracks({file});
     auto converter = test::converterFor(media, folders.work, folders.log.reporter);
-    converter->soundexported = true;  // mencoder cannot copy the phone's AAC into AVI
+    converter->state().soundexported = true;  // mencoder cannot copy the phone's AAC into AVI
     const BCError result = converter->BurnInSubtitle();
     ASSERT_FALSE(result.Error()) << result.Description().toStdString() << folders.log.text().toStdString();
-    const QString burnt = converter->fileToConvertPath;
+    const QString burnt = converter->state().fileToConvertPath;
     ASSERT_EQ(burnt, folders.work + "/subtitlevideo.avi");
     EXPECT_EQ(test::displayRotation(burnt), 0);
     EXPECT_EQ(test::streamSummary(burnt), QStringList{"video h264"});
@@ -178,7 +179,7 @@ TEST(BurnInSubtitle, AFileInAnotherCharacterSetBurnsInItsOwnLetters) {
     b.media->setHardSubtitleTracks(tracks);
     auto converter = test::converterFor(b.media, b.work, b.log.reporter);
     EXPECT_FALSE(converter->BurnInSubtitle().Error()) << folder << b.log.text().toStdString();
-    return subtitleRegion(converter->fileToConvertPath);
+    return subtitleRegion(converter->state().fileToConvertPath);
   };
   const QByteArray utf8 = burn("UTF-8", {}, false);
   const QByteArray centralEuropean = burn("cp1250", {"-f", "UTF-8", "-t", "CP1250"}, false);
@@ -200,6 +201,6 @@ TEST(BurnInSubtitle, NoOutputIsCode9) {
   const BCError result = converter->BurnInSubtitle();
   EXPECT_EQ(result.Code(), ConversionCode::BurnInSubtitle);
   EXPECT_EQ(result.Description(), "Unable to burn in subtitle");
-  EXPECT_EQ(converter->fileToConvertPath, b.source);
+  EXPECT_EQ(converter->state().fileToConvertPath, b.source);
   EXPECT_FALSE(QFileInfo::exists(b.work + "/subtitlevideo.avi"));
 }

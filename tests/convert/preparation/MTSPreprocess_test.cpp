@@ -12,10 +12,10 @@ TEST(MTSPreprocess, ATransportStreamIsReencodedToH264InMP4) {
   auto converter = test::converterFor(test::probed(source), work, f.log.reporter);
   const BCError result = converter->MTSPreprocess();
   EXPECT_FALSE(result.Error()) << result.Description().toStdString();
-  EXPECT_EQ(converter->fileToConvertPath, work + "/mtspre.mp4");
-  EXPECT_EQ(test::streamSummary(converter->fileToConvertPath),
+  EXPECT_EQ(converter->state().fileToConvertPath, work + "/mtspre.mp4");
+  EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath),
             (QStringList{"video h264 und", "audio aac und"}));
-  EXPECT_NEAR(test::durationSeconds(converter->fileToConvertPath), 2, 0.3);
+  EXPECT_NEAR(test::durationSeconds(converter->state().fileToConvertPath), 2, 0.3);
 }
 
 TEST(MTSPreprocess, NoOutputIsCode8) {
@@ -25,6 +25,6 @@ TEST(MTSPreprocess, NoOutputIsCode8) {
   const BCError result = converter->MTSPreprocess();
   EXPECT_EQ(result.Code(), ConversionCode::MTSPreprocess);
   EXPECT_EQ(result.Description(), "MTS Preprocess failed");
-  EXPECT_EQ(converter->fileToConvertPath, source);
-  EXPECT_EQ(converter->convideodata->progress(), 100);
+  EXPECT_EQ(converter->state().fileToConvertPath, source);
+  EXPECT_EQ(converter->state().convideodata->progress(), 100);
 }

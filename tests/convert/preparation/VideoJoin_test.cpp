@@ -33,11 +33,12 @@ TEST(VideoJoin, AviPartsAreJoinedByAvimerge) {
   std::unique_ptr<BCConverter> converter;
   const BCError result = j.run(files[0], files.mid(1), converter);
   EXPECT_FALSE(result.Error()) << result.Description().toStdString();
-  EXPECT_EQ(converter->fileToConvertPath, j.work + "/mergedavifile.avi");
-  EXPECT_EQ(converter->tfiletype, converter->fileToConvertPath.toLower());
-  EXPECT_EQ(test::streamSummary(converter->fileToConvertPath), (QStringList{"video mpeg4", "audio mp3"}));
-  EXPECT_NEAR(test::durationSeconds(converter->fileToConvertPath), 3, 0.2);
-  EXPECT_EQ(converter->convideodata->passnumber(), PassStage::JoiningVideo);
+  EXPECT_EQ(converter->state().fileToConvertPath, j.work + "/mergedavifile.avi");
+  EXPECT_EQ(converter->state().tfiletype, converter->state().fileToConvertPath.toLower());
+  EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath),
+            (QStringList{"video mpeg4", "audio mp3"}));
+  EXPECT_NEAR(test::durationSeconds(converter->state().fileToConvertPath), 3, 0.2);
+  EXPECT_EQ(converter->state().convideodata->passnumber(), PassStage::JoiningVideo);
 }
 
 TEST(VideoJoin, OtherPartsAreRewrappedAndJoinedByMkvmerge) {
@@ -53,11 +54,11 @@ TEST(VideoJoin, OtherPartsAreRewrappedAndJoinedByMkvmerge) {
   std::unique_ptr<BCConverter> converter;
   const BCError result = j.run(first, {second}, converter);
   EXPECT_FALSE(result.Error()) << result.Description().toStdString();
-  EXPECT_EQ(converter->fileToConvertPath, j.work + "/mergedmkvfile.mkv");
-  EXPECT_EQ(test::streamSummary(converter->fileToConvertPath),
+  EXPECT_EQ(converter->state().fileToConvertPath, j.work + "/mergedmkvfile.mkv");
+  EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath),
             (QStringList{"video h264", "audio aac", "audio aac"}));
-  EXPECT_NEAR(test::durationSeconds(converter->fileToConvertPath), 2, 0.2);
-  EXPECT_EQ(converter->convideodata->passnumber(), PassStage::JoiningMatroska);
+  EXPECT_NEAR(test::durationSeconds(converter->state().fileToConvertPath), 2, 0.2);
+  EXPECT_EQ(converter->state().convideodata->passnumber(), PassStage::JoiningMatroska);
   // The intermediate files it made are gone, and the log names those.
   EXPECT_EQ(QDir(j.work).entryList({"intermediate*"}, QDir::Files), QStringList{});
   EXPECT_TRUE(j.log.text().contains("Cleaning up file " + j.work + "/intermediate1.mkv"));
@@ -88,7 +89,7 @@ TEST(VideoJoin, AJoinThatFailsEndsTheConversion) {
   // Debian's mkvmerge words it "... cannot be appended to the track number ...".
   EXPECT_EQ(result.Description(), "Video Join Failed due to mismatched track properties")
       << j.log.text().toStdString();
-  EXPECT_EQ(converter->convideodata->state(), MediaState::Ended);
+  EXPECT_EQ(converter->state().convideodata->state(), MediaState::Ended);
   EXPECT_TRUE(j.log.text().contains("[RED]Failing conversion on Video Join Error"));
 
   // An AVI join that writes nothing is no success either.

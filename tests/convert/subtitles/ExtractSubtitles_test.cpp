@@ -38,9 +38,9 @@ TEST(ExtractSubtitles, MatroskaTracksAreExtractedByTheirOwnNumbers) {
   EXPECT_TRUE(srt.contains("First line") && srt.contains("Second line") && srt.contains(" --> "))
       << srt.toStdString();
   EXPECT_TRUE(ass.contains("[Events]") && ass.contains(",Default,,0,0,0,,Premier")) << ass.toStdString();
-  EXPECT_EQ(converter->fileToConvertPath, source);
-  EXPECT_FALSE(converter->subtitlesstripped);
-  EXPECT_EQ(converter->convideodata->passnumber(), PassStage::ExtractingSubtitles);
+  EXPECT_EQ(converter->state().fileToConvertPath, source);
+  EXPECT_FALSE(converter->state().subtitlesstripped);
+  EXPECT_EQ(converter->state().convideodata->passnumber(), PassStage::ExtractingSubtitles);
 }
 
 TEST(ExtractSubtitles, Mp4TextGoesIntoTheWorkFolderNeverBesideTheSource) {
@@ -101,13 +101,13 @@ TEST(ExtractSubtitles, SixteenStreamsOrMoreStripTheSubtitlesButTheOneToBurnIn) {
     (void)converter->ExtractSubtitles();
 
     const bool strip = padding == 10;
-    EXPECT_EQ(converter->subtitlesstripped, strip);
+    EXPECT_EQ(converter->state().subtitlesstripped, strip);
     if (strip) {
-      EXPECT_EQ(converter->fileToConvertPath, e.work + "/filewithoutsubtitles.mkv");
-      EXPECT_EQ(test::streamSummary(converter->fileToConvertPath),
+      EXPECT_EQ(converter->state().fileToConvertPath, e.work + "/filewithoutsubtitles.mkv");
+      EXPECT_EQ(test::streamSummary(converter->state().fileToConvertPath),
                 (QStringList{"video h264", "audio aac eng", "audio aac fre", "subtitle ass fre"}));
     } else {
-      EXPECT_EQ(converter->fileToConvertPath, source);
+      EXPECT_EQ(converter->state().fileToConvertPath, source);
     }
   }
 }

@@ -145,7 +145,7 @@ MediaFilePtr probed(const QString& path) {
 std::unique_ptr<BCConverter> converterFor(const MediaFilePtr& media, const QString& folder,
                                           const Reporter& reporter) {
   auto converter = BCConverter::init(media, QStringLiteral("[1]"), {}, reporter, {});
-  converter->conversiondirectory = folder;
+  converter->state().conversiondirectory = folder;
   return converter;
 }
 

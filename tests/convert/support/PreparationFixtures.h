@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "media/MediaFile.h"
 #include "media/MediaTestSupport.h"
 

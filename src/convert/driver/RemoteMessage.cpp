@@ -1,5 +1,5 @@
 // The converter's notice to the controller.
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 #include "platform/NotificationCenter.h"
 
 namespace zuvo {

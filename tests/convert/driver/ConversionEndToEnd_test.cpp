@@ -13,8 +13,8 @@
 #include <atomic>
 #include <thread>
 
-#include "convert/converter/BCConverter.h"
 #include "convert/converter/SamplePlayer.h"
+#include "convert/driver/BCConverter.h"
 #include "convert/report/ConversionCodes.h"
 #include "convert/support/FakeTool.h"
 #include "convert/support/PreparationFixtures.h"
@@ -312,7 +312,7 @@ class ConversionEndToEnd : public testing::Test {
     media->setState(MediaState::Converting);
     return converter->Convert();
   }
-  QString outputName(const QString& suffix = ".m4v") { return prepare().outboundname + suffix; }
+  QString outputName(const QString& suffix = ".m4v") { return prepare().state().outboundname + suffix; }
 
   // The episode without sound or subtitles, its encoder the real one followed by `after`
   // (shell lines) in the same script.
@@ -322,23 +322,24 @@ class ConversionEndToEnd : public testing::Test {
     media->setSoftSubtitleTracks({});
     media->setHardSubtitleTracks({});
     BCConverter& c = prepare();
-    const QString wrapper = test::writeFile(test::freshFolder("encoder") + "/ffmpeg",
-                                            "#!/bin/sh\n'" + c.ffmpegpath.toUtf8() + "' \"$@\"\n" + after);
+    const QString wrapper =
+        test::writeFile(test::freshFolder("encoder") + "/ffmpeg",
+                        "#!/bin/sh\n'" + c.state().ffmpegpath.toUtf8() + "' \"$@\"\n" + after);
     QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
-    c.ffmpegpath = wrapper;
+    c.state().ffmpegpath = wrapper;
   }
   // The converter's `tool` becomes a script that runs `before` (shell lines) and then the
   // real tool, for the runs whose arguments match the shell pattern `runs`; the others run
   // the real tool alone. "$real" is the real tool and "$last" the run's last argument.
-  void wrapTool(QString BCConverter::*tool, const QByteArray& runs, const QByteArray& before,
+  void wrapTool(QString ConversionState::*tool, const QByteArray& runs, const QByteArray& before,
                 const QByteArray& realRun = "exec \"$real\" \"$@\"") {
     BCConverter& c = prepare();
-    const QString script = test::freshFolder("wrapped") + "/" + QFileInfo(c.*tool).fileName();
-    test::writeFile(script, "#!/bin/sh\nreal='" + (c.*tool).toUtf8() +
+    const QString script = test::freshFolder("wrapped") + "/" + QFileInfo(c.state().*tool).fileName();
+    test::writeFile(script, "#!/bin/sh\nreal='" + (c.state().*tool).toUtf8() +
                                 "'\nfor last; do :; done\ncase \"$*\" in " + runs + ")\n" + before + "\n" +
                                 realRun + "\n;;\nesac\nexec \"$real\" \"$@\"\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-    c.*tool = script;
+    c.state().*tool = script;
   }
 
   // A conversion that failed for `reason` and left the user's original and the destinations
@@ -799,9 +800,9 @@ TEST_F(ConversionEndToEnd, AStopWhileTheSoundIsExportedEndsTheConversionAsAStop)
   const QString wrapper =
       test::writeFile(test::freshFolder("slow sound") + "/ffmpeg",
                       "#!/bin/sh\ncase \"$*\" in *-vn*) touch '" + exporting.toUtf8() +
-                          "'; sleep 60;; esac\nexec '" + c.ffmpegpath.toUtf8() + "' \"$@\"\n");
+                          "'; sleep 60;; esac\nexec '" + c.state().ffmpegpath.toUtf8() + "' \"$@\"\n");
   QFile::setPermissions(wrapper, QFile::permissions(wrapper) | QFileDevice::ExeOwner);
-  c.ffmpegpath = wrapper;
+  c.state().ffmpegpath = wrapper;
   media->setState(MediaState::Converting);
   BCError result;
   std::atomic<bool> done{false};
@@ -1159,7 +1160,7 @@ void ConversionEndToEnd::expectEndedToolFails(const QByteArray& runs, const char
     converter.reset();
     makeEpisode("Episode", 8);
     const QByteArray original = test::readFile(source);
-    wrapTool(&BCConverter::ffmpegpath, runs, "", terminatedAfter(delay, statusLost));
+    wrapTool(&ConversionState::ffmpegpath, runs, "", terminatedAfter(delay, statusLost));
     expectFailedAndUntouched(convert(), original, statusLost ? lostReason : reason);
   }
 }
@@ -1186,17 +1187,17 @@ TEST_F(ConversionEndToEnd, AWorkFolderThatFillsDuringTheSoundFailsTheConversionA
   };
   struct Case {
     const char* what;
-    QString BCConverter::*tool;
+    QString ConversionState::*tool;
     QByteArray runs;
     QByteArray before, realRun;
     QString reason;
     bool bigCover = false;  // more tags than the room the file keeps for them
   } cases[] = {
-      {"as the stereo re-encode starts", &BCConverter::ffmpegpath, "*ff.mp4*", fill(0),
+      {"as the stereo re-encode starts", &ConversionState::ffmpegpath, "*ff.mp4*", fill(0),
        "exec \"$real\" \"$@\"", "Unable to add audio track 0: ffmpeg ended with status"},
-      {"as MP4Box adds the sound", &BCConverter::mp4boxpath, "*-add*Stereo*", fill(32768),
+      {"as MP4Box adds the sound", &ConversionState::mp4boxpath, "*-add*Stereo*", fill(32768),
        "exec \"$real\" \"$@\"", "Unable to add audio track 0: mp4box ended with status 1"},
-      {"as the tags are written, after the subtitle", &BCConverter::mp4boxpath, "*-add*subtitle*", "",
+      {"as the tags are written, after the subtitle", &ConversionState::mp4boxpath, "*-add*subtitle*", "",
        "\"$real\" \"$@\"\nstatus=$?\n" + fill(0) + "\nexit $status", "Unable to write the tags", true},
   };
   for (const Case& c : cases) {
@@ -1252,7 +1253,7 @@ TEST_F(ConversionEndToEnd, ASourceThatChangesWhileItConvertsLeavesNoFileUnderAFi
       changed += "more of the recording";
       change = "printf 'more of the recording' >> " + quoted;
     }
-    wrapTool(&BCConverter::ffmpegpath, c.runs, change);
+    wrapTool(&ConversionState::ffmpegpath, c.runs, change);
     const BCError result = convert();
     EXPECT_EQ(result.Code(), ConversionCode::PlacingFile);
     expectFailedAndUntouched(result, changed, "The original changed while it was converted");

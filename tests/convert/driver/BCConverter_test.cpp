@@ -1,4 +1,4 @@
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -39,15 +39,15 @@ TEST(BCConverter, EachConversionTakesTheNextCatalogueId) {
     ScopedSettings settings{{"NextCNID", 41}};
     const auto converter = BCConverter::init(movie(c.format), "[1]", {}, nullptr, {});
     ASSERT_TRUE(converter);
-    EXPECT_EQ(converter->thiscnid, c.cnid) << "format " << codeOf(c.format);
+    EXPECT_EQ(converter->state().thiscnid, c.cnid) << "format " << codeOf(c.format);
     EXPECT_EQ(Defaults::standard().integerForKey("NextCNID"), c.stored) << "format " << codeOf(c.format);
   }
   // One after another, no two share a number, and the store on disk has the last one.
   ScopedSettings settings{{"NextCNID", 7}};
   const auto first = BCConverter::init(movie(ConversionFormat::HDAndSD), "[1]", {}, nullptr, {});
   const auto second = BCConverter::init(movie(ConversionFormat::HDAndSD), "[2]", {}, nullptr, {});
-  EXPECT_EQ(first->thiscnid, 7u);
-  EXPECT_EQ(second->thiscnid, 9u);
+  EXPECT_EQ(first->state().thiscnid, 7u);
+  EXPECT_EQ(second->state().thiscnid, 9u);
   EXPECT_TRUE(test::readFile(paths::settingsFile()).contains("NextCNID=11"));
 }
 
@@ -63,18 +63,18 @@ TEST(BCConverter, TheInitialiserGathersWhatTheConversionNeeds) {
 
   const auto converter = BCConverter::init(media, "[3]", helper, log.reporter, {});
   ASSERT_TRUE(converter);
-  EXPECT_EQ(converter->threadid, "[3]");
-  EXPECT_EQ(converter->convideodata, media);
-  EXPECT_EQ(converter->thismediafile, media.get());
-  EXPECT_EQ(converter->audiobitrate, 192);
-  EXPECT_EQ(converter->Turbo264Info, helper);
-  EXPECT_EQ(converter->conversiondirectory, work);
-  EXPECT_EQ(converter->fileToConvertPath, "/videos/Some Movie.MKV");
-  EXPECT_EQ(converter->tfiletype, "/videos/some movie.mkv");
-  EXPECT_EQ(converter->outboundname, "Some Movie");  // the title, without its ":"
-  EXPECT_EQ(converter->videotype, ".m4v");
-  EXPECT_EQ(converter->audiocodec, " -acodec libfaac ");
-  EXPECT_FALSE(converter->soundexported);
+  EXPECT_EQ(converter->state().threadid, "[3]");
+  EXPECT_EQ(converter->state().convideodata, media);
+  EXPECT_EQ(converter->state().thismediafile, media.get());
+  EXPECT_EQ(converter->state().audiobitrate, 192);
+  EXPECT_EQ(converter->state().Turbo264Info, helper);
+  EXPECT_EQ(converter->state().conversiondirectory, work);
+  EXPECT_EQ(converter->state().fileToConvertPath, "/videos/Some Movie.MKV");
+  EXPECT_EQ(converter->state().tfiletype, "/videos/some movie.mkv");
+  EXPECT_EQ(converter->state().outboundname, "Some Movie");  // the title, without its ":"
+  EXPECT_EQ(converter->state().videotype, ".m4v");
+  EXPECT_EQ(converter->state().audiocodec, " -acodec libfaac ");
+  EXPECT_FALSE(converter->state().soundexported);
   EXPECT_FALSE(media->stopbuttonpressed());
   EXPECT_EQ(media->progress(), 0);
   EXPECT_FALSE(media->fastmode()) << "pass-through stays off while the setting is off";
@@ -96,12 +96,13 @@ TEST(BCConverter, AnEyeTVRecordingConvertsFromTheVideoInsideItsPackage) {
   media->setType(kSourceTypeEyeTV);
   media->setFullpath("/videos/Show.eyetv");
   media->setPackagepath("/videos/Show.eyetv/000001.mpg");
-  EXPECT_EQ(BCConverter::init(media, "[1]", {}, nullptr, {})->fileToConvertPath,
+  EXPECT_EQ(BCConverter::init(media, "[1]", {}, nullptr, {})->state().fileToConvertPath,
             "/videos/Show.eyetv/000001.mpg");
 
   // Without a package path the recording itself is the source, never an empty path.
   media->setPackagepath("");
-  EXPECT_EQ(BCConverter::init(media, "[1]", {}, nullptr, {})->fileToConvertPath, "/videos/Show.eyetv");
+  EXPECT_EQ(BCConverter::init(media, "[1]", {}, nullptr, {})->state().fileToConvertPath,
+            "/videos/Show.eyetv");
 }
 
 TEST(BCConverter, ToolPathsComeFromTheResourceLookup) {
@@ -115,17 +116,17 @@ TEST(BCConverter, ToolPathsComeFromTheResourceLookup) {
   const auto c = BCConverter::init(movie(ConversionFormat::HDOnly), "[1]", {}, nullptr, {});
   paths::setResourceRoots({}, {});
 
-  EXPECT_EQ(c->ffmpegpath, libexec + "/ffmpeg");
-  EXPECT_EQ(c->ffmpegpathold, libexec + "/ffmpeg");
-  EXPECT_EQ(c->mencoderpath2, libexec + "/mencoder-burn");
-  EXPECT_EQ(c->mp4boxpath, libexec + "/mp4box");
-  EXPECT_EQ(c->aacgainpath, libexec + "/aacgain");
-  EXPECT_EQ(c->avimergepath, libexec + "/avimerge");
+  EXPECT_EQ(c->state().ffmpegpath, libexec + "/ffmpeg");
+  EXPECT_EQ(c->state().ffmpegpathold, libexec + "/ffmpeg");
+  EXPECT_EQ(c->state().mencoderpath2, libexec + "/mencoder-burn");
+  EXPECT_EQ(c->state().mp4boxpath, libexec + "/mp4box");
+  EXPECT_EQ(c->state().aacgainpath, libexec + "/aacgain");
+  EXPECT_EQ(c->state().avimergepath, libexec + "/avimerge");
   // Debian's own tools where we ship none.
-  EXPECT_EQ(c->mencoderpath, "/usr/bin/mencoder");
-  EXPECT_EQ(c->mencoderdvdpath, "/usr/bin/HandBrakeCLI");
-  EXPECT_EQ(c->mkvextractpath, "/usr/bin/mkvextract");
-  EXPECT_EQ(c->mkvmergepath, "/usr/bin/mkvmerge");
+  EXPECT_EQ(c->state().mencoderpath, "/usr/bin/mencoder");
+  EXPECT_EQ(c->state().mencoderdvdpath, "/usr/bin/HandBrakeCLI");
+  EXPECT_EQ(c->state().mkvextractpath, "/usr/bin/mkvextract");
+  EXPECT_EQ(c->state().mkvmergepath, "/usr/bin/mkvmerge");
 }
 
 TEST(BCConverter, NoMediaObjectNoConverter) {

@@ -1,8 +1,9 @@
-#include "convert/converter/BCConverter.h"
+#include "convert/driver/BCConverter.h"
 
 #include <mutex>
 
 #include "convert/converter/OutputName.h"
+#include "convert/passes/PassSteps.h"
 #include "convert/runners/ToolResources.h"
 #include "convert/runners/ToolRun.h"
 #include "media/FileHelpers.h"
@@ -15,15 +16,20 @@ namespace zuvo {
 namespace {
 
 struct ToolField {
-  QString BCConverter::*field;
+  QString ConversionState::*field;
   const char* resource;
 };
 const ToolField kToolFields[] = {
-    {&BCConverter::ffmpegpath, tools::kFfmpeg},         {&BCConverter::ffmpegpathold, tools::kFfmpeg},
-    {&BCConverter::mencoderpath, tools::kMencoder},     {&BCConverter::mencoderpath2, tools::kMencoderBurn},
-    {&BCConverter::mencoderdvdpath, tools::kHandBrake}, {&BCConverter::mkvextractpath, tools::kMkvextract},
-    {&BCConverter::mp4boxpath, tools::kMP4Box},         {&BCConverter::mkvmergepath, tools::kMkvmerge},
-    {&BCConverter::aacgainpath, tools::kAacgain},       {&BCConverter::avimergepath, tools::kAvimerge},
+    {&ConversionState::ffmpegpath, tools::kFfmpeg},
+    {&ConversionState::ffmpegpathold, tools::kFfmpeg},
+    {&ConversionState::mencoderpath, tools::kMencoder},
+    {&ConversionState::mencoderpath2, tools::kMencoderBurn},
+    {&ConversionState::mencoderdvdpath, tools::kHandBrake},
+    {&ConversionState::mkvextractpath, tools::kMkvextract},
+    {&ConversionState::mp4boxpath, tools::kMP4Box},
+    {&ConversionState::mkvmergepath, tools::kMkvmerge},
+    {&ConversionState::aacgainpath, tools::kAacgain},
+    {&ConversionState::avimergepath, tools::kAvimerge},
 };
 
 // The pair of an HD-and-SD conversion is numbered from N; every conversion moves the
@@ -53,45 +59,48 @@ std::unique_ptr<BCConverter> BCConverter::init(const MediaFilePtr& media, const 
   if (!media) return nullptr;
   Defaults& defaults = Defaults::standard();
   std::unique_ptr<BCConverter> converter(new BCConverter);
-  converter->threadid = identifier;
-  converter->thismediafile = media.get();
-  converter->convideodata = media;
-  converter->myreporter = reporter;
-  converter->report = report;
-  converter->audiobitrate = defaults.get(setting::AudioBitrate);
-  converter->Turbo264Info = turbo264;
-  converter->thiscnid = takeCatalogueId(defaults, media->ConversionFormat());
-  converter->fileToConvertPath = sourcePath(*media);
-  converter->tfiletype = converter->fileToConvertPath.toLower();
-  converter->outboundname =
+  ConversionState& state = converter->state_;
+  state.threadid = identifier;
+  state.thismediafile = media.get();
+  state.convideodata = media;
+  state.myreporter = reporter;
+  state.report = report;
+  state.audiobitrate = defaults.get(setting::AudioBitrate);
+  state.Turbo264Info = turbo264;
+  state.thiscnid = takeCatalogueId(defaults, media->ConversionFormat());
+  state.fileToConvertPath = sourcePath(*media);
+  state.tfiletype = state.fileToConvertPath.toLower();
+  state.outboundname =
       SafeFileBaseName(OutputBaseName(*media, defaults), PathWithoutExtension(media->filename()));
-  for (const ToolField& tool : kToolFields) (*converter).*(tool.field) = paths::toolPath(tool.resource);
-  converter->conversiondirectory = defaults.get(setting::ConversionDirectory);
+  for (const ToolField& tool : kToolFields) state.*(tool.field) = paths::toolPath(tool.resource);
+  state.conversiondirectory = defaults.get(setting::ConversionDirectory);
 
   media->setStopbuttonpressed(false);
   media->setProgress(0);
   if (!defaults.get(setting::EnableFASTMode)) media->setFastmode(false);
 
   reportTo(reporter, QStringLiteral("Conversion object created with ID : %1").arg(identifier), 3);
-  reportTo(reporter, QStringLiteral("This thread has CNID : %1").arg(converter->thiscnid), 3);
-  reportTo(reporter, QStringLiteral("[BLUE] Intitial Outbound name is %1").arg(converter->outboundname), 3);
+  reportTo(reporter, QStringLiteral("This thread has CNID : %1").arg(state.thiscnid), 3);
+  reportTo(reporter, QStringLiteral("[BLUE] Intitial Outbound name is %1").arg(state.outboundname), 3);
   return converter;
 }
 
 BCError BCConverter::useWhatItMade(const PreparedSource& made) {
-  if (made.source) useAsSource(*this, *made.source);
+  if (made.source) useAsSource(state_, *made.source);
   return made.error;
 }
 
 BCError BCConverter::ExtractAudio() {
-  const ExportedAudio made = extractAudio(*this);
-  if (made.soundExported) soundexported = true;
+  const ExportedAudio made = extractAudio(state_);
+  if (made.soundExported) state_.soundexported = true;
   return made.error;
 }
 
-BCError BCConverter::VideoJoin() { return useWhatItMade(videoJoin(*this)); }
-BCError BCConverter::ExtractDVD() { return useWhatItMade(extractDVD(*this)); }
-BCError BCConverter::MTSPreprocess() { return useWhatItMade(mtsPreprocess(*this)); }
-BCError BCConverter::BurnInSubtitle() { return useWhatItMade(burnInSubtitle(*this)); }
+BCError BCConverter::VideoJoin() { return useWhatItMade(videoJoin(state_)); }
+BCError BCConverter::ExtractDVD() { return useWhatItMade(extractDVD(state_)); }
+BCError BCConverter::MTSPreprocess() { return useWhatItMade(mtsPreprocess(state_)); }
+BCError BCConverter::BurnInSubtitle() { return useWhatItMade(burnInSubtitle(state_)); }
+
+void BCConverter::CleanUpConversionFiles() { zuvo::CleanUpConversionFiles(state_, start_); }
 
 }  // namespace zuvo
