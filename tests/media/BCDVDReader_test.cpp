@@ -11,7 +11,6 @@
 #include <QMap>
 
 #include "media/DVDScanParser.h"
-#include "media/LanguageRecord.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -91,10 +90,11 @@ QString authoredDisc() {
 
 QString handbrake() { return paths::toolPath(QStringLiteral("HandBrakeCLI")); }
 
+const QString kUserLanguage = QStringLiteral("English");
+
 class DVDReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setUserLanguageName(QStringLiteral("English"));
     Defaults::standard().setBool(false, QStringLiteral("AddAllAudioTracks"));
     cache = freshFolder(QStringLiteral("cache"));
   }
@@ -105,6 +105,7 @@ class DVDReaderTest : public ::testing::Test {
 TEST_F(DVDReaderTest, FullScanReadsEveryTitleOfARealDisc) {
   const Reporter log = BCCReporter::path(cache + "/scan.log");
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), log);
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   EXPECT_EQ(reader.DVDName(), "My Holiday Disc");
   reader.readTracks();
@@ -151,6 +152,7 @@ TEST_F(DVDReaderTest, FullScanReadsEveryTitleOfARealDisc) {
 
 TEST_F(DVDReaderTest, OneTitleReadInDepthGivesChaptersAndFrameRate) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   const std::optional<DVDTrack> title = reader.getTrackInfo(1);
@@ -175,6 +177,7 @@ TEST_F(DVDReaderTest, OneTitleReadInDepthGivesChaptersAndFrameRate) {
 
 TEST_F(DVDReaderTest, QuickScanTakesTitleLengthsFromMplayer) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracksB();
   ASSERT_EQ(reader.NumberOfTracks(), 2);
@@ -191,6 +194,7 @@ TEST_F(DVDReaderTest, QuickScanTakesTitleLengthsFromMplayer) {
 
 TEST_F(DVDReaderTest, QuickScanOfAMissingDiscAlerts) {
   BCDVDReader reader(cache + "/no_such_disc", nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracksB();
   EXPECT_EQ(reader.NumberOfTracks(), 0);
@@ -201,6 +205,7 @@ TEST_F(DVDReaderTest, QuickScanOfAMissingDiscAlerts) {
 
 TEST_F(DVDReaderTest, FullScanOfAFolderWithoutTitlesFindsNone) {
   BCDVDReader reader(freshFolder("empty_disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_EQ(reader.NumberOfTracks(), 0);
@@ -210,6 +215,7 @@ TEST_F(DVDReaderTest, FullScanOfAFolderWithoutTitlesFindsNone) {
 
 TEST_F(DVDReaderTest, ScanToolThatCannotStartFailsTheScan) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, cache + "/missing-tool", BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_TRUE(reader.unabletoreaddisk());
@@ -226,6 +232,7 @@ TEST_F(DVDReaderTest, DecodeFailureWithoutKeysAbortsWithTheVLCAlert) {
                                  "echo 'scan: could not get a decoded picture'\nsleep 30\n");
   QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   BCDVDReader reader(authoredDisc(), nullptr, cache, tool, BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_TRUE(reader.unabletoreaddisk());
@@ -255,7 +262,7 @@ TEST(DVDScanParser, ReadsTheOlderListingForm) {
       "+ 4, Espanol (iso639-2: spa)",
   };
   DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 3);
-  DVDScanParser parser(true);
+  DVDScanParser parser(true, kUserLanguage);
   for (const QString& line : listing) parser.parseLine(line, &title);
   EXPECT_TRUE(parser.videoSectionSeen());
   EXPECT_TRUE(parser.discoveryEnded());
@@ -302,7 +309,7 @@ TEST(DVDScanParser, ReadsTheOlderListingForm) {
 
 TEST(DVDScanParser, FullScanReadsNoChaptersOrFrameRate) {
   DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 1);
-  DVDScanParser parser(false);
+  DVDScanParser parser(false, kUserLanguage);
   for (const char* line :
        {"+ title 1:", "+ size: 720x576, pixel aspect: 16/15, display aspect: 1.33, 25.000 fps",
         "+ chapters:", "+ 1: duration 00:00:04"})
@@ -334,6 +341,7 @@ TEST_F(DVDReaderTest, AudioPreselectionByTheUsersLanguage) {
   for (const PreselectionCase& c : cases) {
     Defaults::standard().setBool(c.addAll, QStringLiteral("AddAllAudioTracks"));
     BCDVDReader reader(QStringLiteral("/disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+    reader.setUserLanguageName(kUserLanguage);
     DVDTrack title(QStringLiteral("Disc.dvdmedia"), QStringLiteral("/disc"), 4);
     QList<AudioTrack> tracks;
     for (const auto& [channels, language] : c.streams) {
@@ -358,6 +366,7 @@ TEST_F(DVDReaderTest, AudioPreselectionByTheUsersLanguage) {
 
 TEST_F(DVDReaderTest, TitleSettersFindTheTitleByNumber) {
   BCDVDReader reader(QStringLiteral("/disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setDVDTracks({DVDTrack("A", "/disc", 2), DVDTrack("B", "/disc", 5)});
   reader.setTrackSelected(5, true);
   reader.setTrackSeason(5, 3);

@@ -50,6 +50,8 @@ class ConversionState {
   QString videotype = QStringLiteral(".m4v");                // the current pass's extension
   QString audiocodec = QStringLiteral(" -acodec libfaac ");  // in every ffmpeg template that encodes sound
   QString resourcepath;                                      // not set, not read
+  // The user's language as a long name: a DVD's forced subtitles are scanned for in it.
+  QString userlanguage = QStringLiteral("Unknown");
 
   // "<work folder>/<name>", joined rather than built with arg: a "%1" in the folder's name
   // must stay as it is.

@@ -73,7 +73,7 @@ TEST_F(LiveFailures, EveryFailureLeavesNoFileAndSaysWhat) {
 TEST_F(LiveFailures, AnUnreachableServiceIsOfflineForTheClient) {
   ScopedEnv nowhere("ZUVO_TVMAZE_URL", QString("http://127.0.0.1:%1").arg(portNobodyListensOn()).toUtf8());
   auto item = itemNamed("Lost");
-  EXPECT_EQ(TVDBLookUpShow(*item, cache, reporter).Code(), kServiceUnreachable);
+  EXPECT_EQ(TVDBLookUpShow(*item, "Unknown", cache, reporter).Code(), kServiceUnreachable);
   EXPECT_TRUE(logged("[RED]Computer not connected to Internet when looking up show.", 3));
   EXPECT_TRUE(log().contains("TVmaze could not be reached: ")) << log().toStdString();
   EXPECT_EQ(cacheFiles(), QStringList());
@@ -276,7 +276,7 @@ TEST_F(LiveFailures, ManyProbesAtOnceStayUnderTVmazesLimit) {
     probes.start([&, p] {
       for (int n = 0; n < kEach; ++n) {
         auto item = itemNamed(QString("Show %1-%2").arg(p).arg(n));
-        if (TVDBLookUpShow(*item, cache, reporter).Error()) ++offline;
+        if (TVDBLookUpShow(*item, "Unknown", cache, reporter).Error()) ++offline;
       }
     });
   ASSERT_TRUE(probes.waitForDone(120000));
