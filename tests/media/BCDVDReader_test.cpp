@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include "MediaTestSupport.h"
 #include "media/DVDScanParser.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
@@ -317,6 +318,26 @@ TEST(DVDScanParser, FullScanReadsNoChaptersOrFrameRate) {
   EXPECT_EQ(title.width(), 720);
   EXPECT_TRUE(title.framerate().isEmpty());
   EXPECT_TRUE(title.Chapters().isEmpty());
+}
+
+// A stream the listing names no language of is the user's when the setting says so.
+TEST(DVDScanParser, StreamsWithoutALanguageAreTheUsersBySetting) {
+  for (const bool setting : {true, false}) {
+    test::ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", setting}};
+    DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 1);
+    DVDScanParser parser(false, QStringLiteral("German"));
+    for (const char* line :
+         {"+ title 1:", "+ audio tracks:", "+ 1, Unknown (AC3) (2.0 ch), 48000Hz, 192000bps",
+          "+ 2, Francais (AC3) (2.0 ch) (iso639-2: fra), 48000Hz, 192000bps",
+          "+ subtitle tracks:", "+ 1, Unknown (Bitmap)(VOBSUB)"})
+      parser.parseLine(QString::fromLatin1(line), &title);
+    const QString unlabelled = setting ? "German" : "Unknown";
+    ASSERT_EQ(title.AudioTracks().size(), 2) << setting;
+    EXPECT_EQ(title.AudioTracks()[0].language(), unlabelled) << setting;
+    EXPECT_EQ(title.AudioTracks()[1].language(), "French") << setting;
+    ASSERT_EQ(title.SubtitleTracks().size(), 1) << setting;
+    EXPECT_EQ(title.SubtitleTracks()[0].language(), unlabelled) << setting;
+  }
 }
 
 struct PreselectionCase {

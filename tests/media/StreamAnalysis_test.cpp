@@ -642,6 +642,40 @@ TEST(StreamAnalysis, SubtitleSelectionBySetting) {
   }
 }
 
+// A stream the source names no language of is the user's language when the setting says
+// so; a labelled one keeps its own.
+TEST(StreamAnalysis, UnlabelledStreamsTakeTheUsersLanguageBySetting) {
+  const QString folder = test::freshFolder("unlabelled");
+  const QString srt = test::writeFile(folder + "/input.srt.txt", kSrt.toUtf8());
+  const QString movie = folder + "/Film.mkv";
+  QStringList inputs{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"}, outputs{"-map", "0:v"};
+  for (const auto& [in, out] : {audioTrack(1, 0, "", 2), audioTrack(2, 1, "fre", 2)}) {
+    inputs << in;
+    outputs << out;
+  }
+  test::makeMedia(movie,
+                  inputs + QStringList{"-f", "srt", "-i", srt} + outputs +
+                      QStringList{"-map", "3:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:s", "srt"});
+  struct Case {
+    bool setting;
+    const char* unlabelled;
+  };
+  for (const Case& c : {Case{true, "German"}, Case{false, "Unknown"}}) {
+    test::ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", c.setting}};
+    Analysed a;
+    a.media->setFullpath(movie);
+    a.media->setFilename("Film.mkv");
+    const AnalysisContext context{a.log.reporter, test::freshFolder("cache"), "de", "German"};
+    ASSERT_FALSE(MediaInfoFromFile(*a.media, context).Error());
+    const QList<AudioTrack> audio = a.media->AudioTracks();
+    ASSERT_EQ(audio.size(), 2) << c.setting;
+    EXPECT_EQ(audio[0].language(), c.unlabelled) << c.setting;
+    EXPECT_EQ(audio[1].language(), "French") << c.setting;
+    ASSERT_EQ(a.media->SoftSubtitleTracks().size(), 1) << c.setting;
+    EXPECT_EQ(a.media->SoftSubtitleTracks()[0].language(), c.unlabelled) << c.setting;
+  }
+}
+
 // "Burn in" picks one track the burn-in step can draw into the picture: a file beside the
 // video (or a bitmap stream), in the user's language first; text streams stay soft and off.
 TEST(StreamAnalysis, BurnInChoosesOneSubtitleToBurnAndLeavesTheSoftOnesOff) {

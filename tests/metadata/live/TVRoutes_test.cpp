@@ -389,6 +389,21 @@ TEST_F(TheTVDBRoutes, TheExactNameMatchesAShowNamedInTheUsersLanguage) {
   }
 }
 
+// The probe's look-up searches in the language it is handed, the user's.
+TEST_F(TheTVDBRoutes, TheLookUpSearchesInTheUsersLanguage) {
+  ScopedSettings source{{"TVSource", 0}};
+  for (const auto& [language, firstName] :
+       {std::pair{"de", "Money Heist: Korea - Joint Economic Area"}, std::pair{"en", "Money Heist: Korea"}}) {
+    QFile::remove(cachefile::tvdbSearch(cache, "haus des geldes"));
+    auto item = itemNamed("Haus des Geldes");
+    item->setMediatype(MediaType::TVShow);
+    BCLookUpShow lookup(cache, language, false, reporter);
+    (void)lookup.LookUpShowData(*item);
+    ASSERT_FALSE(item->AlternativeSuggestions().isEmpty()) << language;
+    EXPECT_EQ(item->AlternativeSuggestions()[0].Name(), firstName) << language;
+  }
+}
+
 TEST_F(TheTVDBRoutes, AnExpiredTokenLogsInOnceMore) {
   auto item = itemNamed("Game of Thrones");
   ASSERT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
