@@ -250,7 +250,7 @@ void Controller::makeQueueAndTimedWork() {
     startDVDLookUp(media, probeSetup_);
   });
   ConversionJobs jobs =
-      jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue, state_.userLanguageName);
+      jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue, conversionLanguage_);
   jobs_.reset();
   runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
                                           std::move(jobs), this);
@@ -404,6 +404,7 @@ void Controller::workOutLanguage() {
   const UserLanguage language = workOutUserLanguage(preferredLanguages(), mainLog);
   state_.userLanguageCode = language.code;
   state_.userLanguageName = language.name;
+  *conversionLanguage_ = language.name;
   probeSetup_.context = ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode,
                                      state_.userLanguageName};
 }

@@ -21,9 +21,9 @@ class ConverterTask : public ConversionTask {
 
 }  // namespace
 
-ConversionJobs ConversionJobs::real(QThreadPool& serial, const QString& userLanguageName) {
+ConversionJobs ConversionJobs::real(QThreadPool& serial, std::shared_ptr<const QString> userLanguageName) {
   ConversionJobs jobs;
-  jobs.makeConverter = [language = &userLanguageName](
+  jobs.makeConverter = [language = std::move(userLanguageName)](
                            const MediaFilePtr& media, const QString& identifier, const HelperInfo& turbo264,
                            const Reporter& reporter,
                            const ConversionReport& report) -> std::unique_ptr<ConversionTask> {

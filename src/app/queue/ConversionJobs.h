@@ -42,8 +42,9 @@ struct ConversionJobs {
 
   // BCConverter, saveMP4TagsInPlace, a thread per conversion and `serial` for tags. Each
   // converter reads `userLanguageName` (the user's language as a long name) as it is made:
-  // the start-up learns it after making the jobs.
-  static ConversionJobs real(QThreadPool& serial, const QString& userLanguageName);
+  // the start-up learns it after making the jobs. Shared: a conversion's thread may begin
+  // as the controller goes.
+  static ConversionJobs real(QThreadPool& serial, std::shared_ptr<const QString> userLanguageName);
 };
 
 }  // namespace zuvo
