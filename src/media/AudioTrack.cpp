@@ -1,6 +1,5 @@
 #include "media/AudioTrack.h"
 
-#include "media/LanguageRecord.h"
 #include "media/RegisteredSettings.h"
 #include "platform/Defaults.h"
 
@@ -32,14 +31,17 @@ const ArchivedFields<AudioTrack>& archiveFields() {
 
 }  // namespace
 
-QString defaultTrackLanguage() {
+QString defaultTrackLanguage(const QString& userLanguageName) {
   return Defaults::standard().get(setting::DefaultUnlabledTracksToUsersLanguage)
-             ? userLanguageName()
+             ? userLanguageName
              : QString::fromLatin1(kUnknownLanguage);
 }
 
-AudioTrack::AudioTrack()
-    : language_(defaultTrackLanguage()), volume_(Defaults::standard().get(setting::AudioVolume)) {}
+AudioTrack::AudioTrack() : AudioTrack(QString::fromLatin1(kUnknownLanguage)) {}
+
+AudioTrack::AudioTrack(const QString& userLanguageName)
+    : language_(defaultTrackLanguage(userLanguageName)),
+      volume_(Defaults::standard().get(setting::AudioVolume)) {}
 
 void AudioTrack::encodeWithCoder(KeyedArchiver& coder) const { encodeFields(archiveFields(), *this, coder); }
 

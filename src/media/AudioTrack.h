@@ -10,9 +10,11 @@ class AudioTrack {
  public:
   static constexpr const char* kArchiveClass = "AudioTrack";
 
-  // The language starts as the user's (or "Unknown", by the setting
-  // "DefaultUnlabledTracksToUsersLanguage"), the volume as the setting "AudioVolume".
+  // The language starts as `userLanguageName`, the user's language as a long name (or
+  // "Unknown", by the setting "DefaultUnlabledTracksToUsersLanguage"), the volume as the
+  // setting "AudioVolume". The plain one knows no user's language: "Unknown".
   AudioTrack();
+  explicit AudioTrack(const QString& userLanguageName);
 
   QString name() const { return name_; }
   void setName(const QString& value) { name_ = value; }
@@ -66,6 +68,6 @@ class AudioTrack {
 };
 
 // The starting language of an unlabelled track, by the settings.
-QString defaultTrackLanguage();
+QString defaultTrackLanguage(const QString& userLanguageName);
 
 }  // namespace zuvo

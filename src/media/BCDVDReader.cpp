@@ -161,7 +161,7 @@ void BCDVDReader::readTracks() {
   for (Field field : {Field::VideoResolution, Field::Duration, Field::AudioTracks, Field::SubtitleTracks})
     show(field, QString::fromLatin1(kSearching));
 
-  DVDScanParser parser(false, panel_);
+  DVDScanParser parser(false, userLanguageName_, panel_);
   int current = -1;  // index of the current title
   int keys = 0;
   int readErrors = 0;
@@ -386,7 +386,7 @@ std::optional<DVDTrack> BCDVDReader::getTrackInfo(int number) {
 
   // The list may not move while the title is parsed; `found` stays valid.
   DVDTrack& title = *found;
-  DVDScanParser parser(true, panel_);
+  DVDScanParser parser(true, userLanguageName_, panel_);
   if (output.isEmpty()) {
     title.setBadtrack(true);
     title.setTrackname(QString::fromLatin1(kBadTrack));
@@ -415,7 +415,7 @@ void BCDVDReader::setTrackAudioSubtitleSelection(int number) {
   if (!title) return;
   title->setTrackname(title->trackname().remove(QLatin1String(".dvdmedia")));
 
-  const auto user = LanguageRecord::LanguageWithString(userLanguageName());
+  const auto user = LanguageRecord::LanguageWithString(userLanguageName_);
   const QString code = user ? user->twochar() : QString();
   auto inUserLanguage = [&](const AudioTrack& track) {
     const auto language = LanguageRecord::LanguageWithString(track.language());

@@ -25,6 +25,9 @@ class BCDVDReader {
   void setPanel(DVDReaderPanel* panel) { panel_ = panel; }
   // The quick scan's tool; mplayer on the tool path unless set.
   void setMplayerPath(const QString& path) { mplayerPath_ = path; }
+  // The user's language as a long name: the audio streams preselected, and the language of
+  // streams the scan names none of. "Unknown" unless set.
+  void setUserLanguageName(const QString& name) { userLanguageName_ = name; }
 
   void activatePanel();
   // Full scan with HandBrakeCLI.
@@ -73,6 +76,7 @@ class BCDVDReader {
   QString DVDName_;
   QString HandbrakePath_;
   QString mplayerPath_;
+  QString userLanguageName_ = QStringLiteral("Unknown");
   QObject* MainWindow = nullptr;
   DVDReaderPanel* panel_ = nullptr;
 };

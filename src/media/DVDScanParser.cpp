@@ -115,7 +115,7 @@ void DVDScanParser::parseChapter(const QString& line, DVDTrack& title) {
 
 void DVDScanParser::parseAudio(const QString& line, DVDTrack& title) {
   if (!line.contains(QLatin1Char(','))) return;
-  AudioTrack track;
+  AudioTrack track(userLanguageName_);
   track.setStreamnumber(DVDStreamNumber(line));
   track.setAudioid(track.streamnumber());
   const bool surround = line.contains(QLatin1String("(5.1 ch)"));
@@ -135,7 +135,7 @@ void DVDScanParser::parseAudio(const QString& line, DVDTrack& title) {
 
 void DVDScanParser::parseSubtitle(const QString& line, DVDTrack& title) {
   if (!line.contains(QLatin1Char(','))) return;
-  SubtitleTrack track;
+  SubtitleTrack track(userLanguageName_);
   track.setFormat(QStringLiteral("DVD"));
   if (line.contains(QLatin1String("(Bitmap)(VOBSUB)"))) track.setFormat(QStringLiteral("VobSub"));
   if (line.contains(QLatin1String("(Text)(CC)"))) track.setFormat(QStringLiteral("Text"));

@@ -11,7 +11,9 @@ namespace zuvo {
 class DVDScanParser {
  public:
   // `inDepth`: also read the chapter list and the frame rate (the read of one title).
-  explicit DVDScanParser(bool inDepth, DVDReaderPanel* panel = nullptr) : inDepth_(inDepth), panel_(panel) {}
+  // A stream the listing names no language of starts as a fresh track for `userLanguageName`.
+  DVDScanParser(bool inDepth, const QString& userLanguageName, DVDReaderPanel* panel = nullptr)
+      : inDepth_(inDepth), userLanguageName_(userLanguageName), panel_(panel) {}
 
   // One line, already trimmed, into `title` (which may be null when no title is current).
   void parseLine(const QString& line, DVDTrack* title);
@@ -31,6 +33,7 @@ class DVDScanParser {
   void show(DVDReaderPanel::Field field, const QString& text);
 
   bool inDepth_;
+  QString userLanguageName_;
   DVDReaderPanel* panel_;
   Section section_ = Section::None;
   bool discoveryEnded_ = false;

@@ -1,6 +1,5 @@
 #include "media/LanguageRecord.h"
 
-#include <QMutex>
 #include <algorithm>
 #include <array>
 
@@ -272,9 +271,6 @@ constexpr OtherName kOtherNames[] = {
     {"Slave", "chu"},
 };
 
-QMutex userLanguageLock;
-QString userLanguage = QStringLiteral("Unknown");
-
 LanguageRecord recordOf(const LanguageRow& row) {
   return LanguageRecord(QString::fromUtf8(row.longname), QString::fromUtf8(row.threechar),
                         QString::fromUtf8(row.twochar));
@@ -352,16 +348,6 @@ int LanguageCount() { return int(kLanguageTable.size()); }
 LanguageRecord LanguageAtIndex(int index) {
   if (index < 0 || index >= LanguageCount()) return LanguageRecord();
   return recordOf(kLanguageTable[size_t(index)]);
-}
-
-QString userLanguageName() {
-  QMutexLocker guard(&userLanguageLock);
-  return userLanguage;
-}
-
-void setUserLanguageName(const QString& name) {
-  QMutexLocker guard(&userLanguageLock);
-  userLanguage = name;
 }
 
 }  // namespace zuvo

@@ -42,9 +42,4 @@ bool IsUserLanguage(const QString& language, const QString& userCode);
 int LanguageCount();
 LanguageRecord LanguageAtIndex(int index);  // an empty record outside the table
 
-// The user's language as a long name: "Unknown" until the start-up sets it. Unlabelled
-// tracks take it when "DefaultUnlabledTracksToUsersLanguage" is on. Safe from any thread.
-QString userLanguageName();
-void setUserLanguageName(const QString& name);
-
 }  // namespace zuvo

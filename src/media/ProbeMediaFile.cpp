@@ -124,7 +124,8 @@ void queueAutomatically(MediaFile& item, const Reporter& log) {
 }
 
 AnalysisContext analysisContext(const ProbeContext& context) {
-  return AnalysisContext{context.mainLog, context.cacheFolder, context.userLanguage};
+  return AnalysisContext{context.mainLog, context.cacheFolder, context.userLanguage,
+                         context.userLanguageName};
 }
 
 void readSourceKind(MediaFile& item) {

@@ -18,6 +18,8 @@ struct ProbeContext {
   Reporter userLog;      // the rule passes' user-facing lines
   QString cacheFolder;   // setting "ConversionDirectory", checked at launch
   QString userLanguage;  // the user's two-letter language code
+  // Its long name, which unlabelled tracks take (setting "DefaultUnlabledTracksToUsersLanguage").
+  QString userLanguageName = QStringLiteral("Unknown");
 };
 
 struct ProbeSteps {

@@ -377,7 +377,7 @@ Report readMediaInfo(const QStringList& lines, const VideoTrack& video, bool inM
       section = r.videoRead ? Section::None : Section::Video;
       r.videoRead = true;
     } else if (line.contains(QLatin1String(kAudioSection)) && line.size() <= 9) {
-      AudioTrack track;
+      AudioTrack track(context.userLanguageName);
       track.setSelected(true);
       track.setAudiosummary(QString());
       r.audio.append(track);
@@ -385,7 +385,7 @@ Report readMediaInfo(const QStringList& lines, const VideoTrack& video, bool inM
       r.audioProgrammes.append(QString());
       section = Section::Audio;
     } else if (line.contains(QLatin1String(kTextSection)) && line.size() <= 9) {
-      SubtitleTrack track;
+      SubtitleTrack track(context.userLanguageName);
       track.setLocation(SubtitleLocation::InSource);
       r.subtitles.append(track);
       r.textProgrammes.append(QString());

@@ -19,6 +19,8 @@ struct AnalysisContext {
   Reporter reporter;     // the main log (none: nothing is logged)
   QString cacheFolder;   // the tools' working folder (setting "ConversionDirectory")
   QString userLanguage;  // the user's two-letter language code
+  // Its long name, which unlabelled tracks take (setting "DefaultUnlabledTracksToUsersLanguage").
+  QString userLanguageName = QStringLiteral("Unknown");
 };
 
 // Runs mediainfo once and ffprobe once on the source (`packagepath` when set, else

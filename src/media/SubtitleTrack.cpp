@@ -29,7 +29,10 @@ const ArchivedFields<SubtitleTrack>& archiveFields() {
 
 }  // namespace
 
-SubtitleTrack::SubtitleTrack() : language_(defaultTrackLanguage()), encoding_(UTF8Encoding()) {}
+SubtitleTrack::SubtitleTrack() : SubtitleTrack(QStringLiteral("Unknown")) {}
+
+SubtitleTrack::SubtitleTrack(const QString& userLanguageName)
+    : language_(defaultTrackLanguage(userLanguageName)), encoding_(UTF8Encoding()) {}
 
 void SubtitleTrack::encodeWithCoder(KeyedArchiver& coder) const {
   encodeFields(archiveFields(), *this, coder);

@@ -13,6 +13,7 @@ class SubtitleTrack {
 
   // The language starts as for an audio track; the encoding is the "UTF 8" row.
   SubtitleTrack();
+  explicit SubtitleTrack(const QString& userLanguageName);
 
   QString subtitlesummary() const { return subtitlesummary_; }
   void setSubtitlesummary(const QString& value) { subtitlesummary_ = value; }

@@ -199,7 +199,7 @@ bool BCLookUpShow::searchTVShow(MediaFile& item, const QString& language) {
   const QString source = tagChimp ? QStringLiteral("tagChimp") : QStringLiteral("TheTVDB");
   (void)takeDownloadOutcomes();
   const BCError answer = tagChimp ? TagChimpSearchSuggestions(item, language, cachepath, true, myreporter)
-                                  : TVDBLookUpShow(item, cachepath, myreporter);
+                                  : TVDBLookUpShow(item, languagestring, cachepath, myreporter);
   if (unreachable(answer)) {
     item.setDidlookup(true);
     postAnswer(kTVOffline, false, source);

@@ -168,7 +168,7 @@ BCError createVideoDataFromm4v(MediaFile& item, const QString& language, const Q
     reportIfFailed(reporter, LookUpMovieDBInfoForSelectedAlternate(item, language, cachePath, reporter),
                    QStringLiteral("Looking up the movie record"));
   } else {
-    reportIfFailed(reporter, TVDBLookUpShow(item, cachePath, reporter),
+    reportIfFailed(reporter, TVDBLookUpShow(item, language, cachePath, reporter),
                    QStringLiteral("Searching show candidates"));
     const QList<VideoAlternate> candidates = item.AlternativeSuggestions();
     const int selected = item.selectedAlernativeSuggestion();

@@ -107,11 +107,11 @@ QString tvRageEpisodeList(const QString& cachePath, const QString& showID) {
 }  // namespace cachefile
 
 bool downloadIntoCache(const QString& url, const QString& file, double timeout, const Reporter& reporter,
-                       qint64 mostBytes) {
+                       qint64 mostBytes, const QString& userLanguage) {
   // A request to an old interface is answered by today's services unless its own address
   // variable points it somewhere; nothing then goes to the old host.
   if (const std::optional<bool> answered =
-          live::answerFromLiveServices(url, file, timeout, reporter, mostBytes);
+          live::answerFromLiveServices(url, file, timeout, reporter, mostBytes, userLanguage);
       !answered) {
     BCDownloader downloader;
     downloader.setMyreporter(reporter);

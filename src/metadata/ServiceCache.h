@@ -57,9 +57,11 @@ inline const QString kOpeningFile = QStringLiteral("Opening file %1");
 inline const QString kOpeningToReadResult = QStringLiteral("Opening file %1 to read result");
 inline const QString kMovieImageNowInCache = QStringLiteral("Movie image now in cache");
 
-// Downloads `url` into `file` and answers whether the file is there afterwards.
+// Downloads `url` into `file` and answers whether the file is there afterwards. A live
+// service that answers an old interface's request in a language of its choosing answers
+// in `userLanguage` (the user's, code or name; English when none).
 bool downloadIntoCache(const QString& url, const QString& file, double timeout, const Reporter& reporter,
-                       qint64 mostBytes = BCDownloader::kMostAnswerBytes);
+                       qint64 mostBytes = BCDownloader::kMostAnswerBytes, const QString& userLanguage = {});
 
 // Writes to the log writer when there is one.
 void logTo(const Reporter& reporter, const QString& message, quint32 level);

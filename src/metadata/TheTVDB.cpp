@@ -6,6 +6,7 @@
 
 #include "media/EntityDecoding.h"
 #include "media/FileHelpers.h"
+#include "media/LanguageRecord.h"
 #include "media/StringHelpers.h"
 #include "metadata/AnswerLines.h"
 #include "metadata/NamedYear.h"
@@ -175,16 +176,21 @@ struct Banner {
 
 }  // namespace
 
-BCError TVDBLookUpShow(MediaFile& item, const QString& cachePath, const Reporter& reporter) {
+BCError TVDBLookUpShow(MediaFile& item, const QString& userLanguage, const QString& cachePath,
+                       const Reporter& reporter) {
   item.setSelectedAlernativeSuggestion(-1);
   item.setAlternativeSuggestions({});
   const QString query = item.seriesname().toLower();
   const QString file = cachefile::tvdbSearch(cachePath, query);
+  // By its long name, as the start-up names the user's language: its code then asks in the
+  // same language as its name.
+  const std::optional<LanguageRecord> language = LanguageRecord::LanguageWithString(userLanguage);
+  const QString languageName = language ? language->longname() : QString();
   logTo(reporter, kLoadingShow.arg(file), 4);
   if (QFileInfo::exists(file)) {
     logTo(reporter, kAlreadyInCache.arg(file), 4);
   } else if (!downloadIntoCache(baseURL() + kSearchPath + PercentEscaped(query) + kQuote, file,
-                                kSearchTimeout, reporter)) {
+                                kSearchTimeout, reporter, BCDownloader::kMostAnswerBytes, languageName)) {
     logTo(reporter, kShowLookUpOffline, 3);
     return BCError::Code(kServiceUnreachable, kNoConnectionSearch);
   }

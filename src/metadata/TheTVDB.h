@@ -25,8 +25,10 @@ inline constexpr const char* kTVDBNoNameFound = "NoNameFound";
 
 // Fills `AlternativeSuggestions` with the series found for the item's series name (names
 // in lower case) and selects the one named exactly so (the last such), else the first.
-// Code 1 "Unable to connect to Internet".
-BCError TVDBLookUpShow(MediaFile& item, const QString& cachePath, const Reporter& reporter);
+// `userLanguage` (the user's, code or name): TheTVDB v4 names each series in it when it
+// answers the search. Code 1 "Unable to connect to Internet".
+BCError TVDBLookUpShow(MediaFile& item, const QString& userLanguage, const QString& cachePath,
+                       const Reporter& reporter);
 
 // Reads the series' full record (in `language`, else in English) and takes over the
 // episode whose season and number are the item's, or whose air date is the item's date

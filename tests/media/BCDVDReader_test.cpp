@@ -10,8 +10,8 @@
 #include <QFileInfo>
 #include <QMap>
 
+#include "MediaTestSupport.h"
 #include "media/DVDScanParser.h"
-#include "media/LanguageRecord.h"
 #include "platform/Defaults.h"
 #include "platform/Paths.h"
 #include "support/TestSupport.h"
@@ -91,10 +91,11 @@ QString authoredDisc() {
 
 QString handbrake() { return paths::toolPath(QStringLiteral("HandBrakeCLI")); }
 
+const QString kUserLanguage = QStringLiteral("English");
+
 class DVDReaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setUserLanguageName(QStringLiteral("English"));
     Defaults::standard().setBool(false, QStringLiteral("AddAllAudioTracks"));
     cache = freshFolder(QStringLiteral("cache"));
   }
@@ -105,6 +106,7 @@ class DVDReaderTest : public ::testing::Test {
 TEST_F(DVDReaderTest, FullScanReadsEveryTitleOfARealDisc) {
   const Reporter log = BCCReporter::path(cache + "/scan.log");
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), log);
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   EXPECT_EQ(reader.DVDName(), "My Holiday Disc");
   reader.readTracks();
@@ -151,6 +153,7 @@ TEST_F(DVDReaderTest, FullScanReadsEveryTitleOfARealDisc) {
 
 TEST_F(DVDReaderTest, OneTitleReadInDepthGivesChaptersAndFrameRate) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   const std::optional<DVDTrack> title = reader.getTrackInfo(1);
@@ -175,6 +178,7 @@ TEST_F(DVDReaderTest, OneTitleReadInDepthGivesChaptersAndFrameRate) {
 
 TEST_F(DVDReaderTest, QuickScanTakesTitleLengthsFromMplayer) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracksB();
   ASSERT_EQ(reader.NumberOfTracks(), 2);
@@ -191,6 +195,7 @@ TEST_F(DVDReaderTest, QuickScanTakesTitleLengthsFromMplayer) {
 
 TEST_F(DVDReaderTest, QuickScanOfAMissingDiscAlerts) {
   BCDVDReader reader(cache + "/no_such_disc", nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracksB();
   EXPECT_EQ(reader.NumberOfTracks(), 0);
@@ -201,6 +206,7 @@ TEST_F(DVDReaderTest, QuickScanOfAMissingDiscAlerts) {
 
 TEST_F(DVDReaderTest, FullScanOfAFolderWithoutTitlesFindsNone) {
   BCDVDReader reader(freshFolder("empty_disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_EQ(reader.NumberOfTracks(), 0);
@@ -210,6 +216,7 @@ TEST_F(DVDReaderTest, FullScanOfAFolderWithoutTitlesFindsNone) {
 
 TEST_F(DVDReaderTest, ScanToolThatCannotStartFailsTheScan) {
   BCDVDReader reader(authoredDisc(), nullptr, cache, cache + "/missing-tool", BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_TRUE(reader.unabletoreaddisk());
@@ -226,6 +233,7 @@ TEST_F(DVDReaderTest, DecodeFailureWithoutKeysAbortsWithTheVLCAlert) {
                                  "echo 'scan: could not get a decoded picture'\nsleep 30\n");
   QFile::setPermissions(tool, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
   BCDVDReader reader(authoredDisc(), nullptr, cache, tool, BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setPanel(&panel);
   reader.readTracks();
   EXPECT_TRUE(reader.unabletoreaddisk());
@@ -255,7 +263,7 @@ TEST(DVDScanParser, ReadsTheOlderListingForm) {
       "+ 4, Espanol (iso639-2: spa)",
   };
   DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 3);
-  DVDScanParser parser(true);
+  DVDScanParser parser(true, kUserLanguage);
   for (const QString& line : listing) parser.parseLine(line, &title);
   EXPECT_TRUE(parser.videoSectionSeen());
   EXPECT_TRUE(parser.discoveryEnded());
@@ -302,7 +310,7 @@ TEST(DVDScanParser, ReadsTheOlderListingForm) {
 
 TEST(DVDScanParser, FullScanReadsNoChaptersOrFrameRate) {
   DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 1);
-  DVDScanParser parser(false);
+  DVDScanParser parser(false, kUserLanguage);
   for (const char* line :
        {"+ title 1:", "+ size: 720x576, pixel aspect: 16/15, display aspect: 1.33, 25.000 fps",
         "+ chapters:", "+ 1: duration 00:00:04"})
@@ -310,6 +318,26 @@ TEST(DVDScanParser, FullScanReadsNoChaptersOrFrameRate) {
   EXPECT_EQ(title.width(), 720);
   EXPECT_TRUE(title.framerate().isEmpty());
   EXPECT_TRUE(title.Chapters().isEmpty());
+}
+
+// A stream the listing names no language of is the user's when the setting says so.
+TEST(DVDScanParser, StreamsWithoutALanguageAreTheUsersBySetting) {
+  for (const bool setting : {true, false}) {
+    test::ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", setting}};
+    DVDTrack title(QStringLiteral("Disc"), QStringLiteral("/disc"), 1);
+    DVDScanParser parser(false, QStringLiteral("German"));
+    for (const char* line :
+         {"+ title 1:", "+ audio tracks:", "+ 1, Unknown (AC3) (2.0 ch), 48000Hz, 192000bps",
+          "+ 2, Francais (AC3) (2.0 ch) (iso639-2: fra), 48000Hz, 192000bps",
+          "+ subtitle tracks:", "+ 1, Unknown (Bitmap)(VOBSUB)"})
+      parser.parseLine(QString::fromLatin1(line), &title);
+    const QString unlabelled = setting ? "German" : "Unknown";
+    ASSERT_EQ(title.AudioTracks().size(), 2) << setting;
+    EXPECT_EQ(title.AudioTracks()[0].language(), unlabelled) << setting;
+    EXPECT_EQ(title.AudioTracks()[1].language(), "French") << setting;
+    ASSERT_EQ(title.SubtitleTracks().size(), 1) << setting;
+    EXPECT_EQ(title.SubtitleTracks()[0].language(), unlabelled) << setting;
+  }
 }
 
 struct PreselectionCase {
@@ -334,6 +362,7 @@ TEST_F(DVDReaderTest, AudioPreselectionByTheUsersLanguage) {
   for (const PreselectionCase& c : cases) {
     Defaults::standard().setBool(c.addAll, QStringLiteral("AddAllAudioTracks"));
     BCDVDReader reader(QStringLiteral("/disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+    reader.setUserLanguageName(kUserLanguage);
     DVDTrack title(QStringLiteral("Disc.dvdmedia"), QStringLiteral("/disc"), 4);
     QList<AudioTrack> tracks;
     for (const auto& [channels, language] : c.streams) {
@@ -358,6 +387,7 @@ TEST_F(DVDReaderTest, AudioPreselectionByTheUsersLanguage) {
 
 TEST_F(DVDReaderTest, TitleSettersFindTheTitleByNumber) {
   BCDVDReader reader(QStringLiteral("/disc"), nullptr, cache, handbrake(), BCCReporter::dummy());
+  reader.setUserLanguageName(kUserLanguage);
   reader.setDVDTracks({DVDTrack("A", "/disc", 2), DVDTrack("B", "/disc", 5)});
   reader.setTrackSelected(5, true);
   reader.setTrackSeason(5, 3);

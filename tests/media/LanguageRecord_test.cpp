@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include "media/ProbeSteps.h"
+#include "media/StreamAnalysis.h"
 #include "support/TestSupport.h"
 
 using namespace zuvo;
@@ -143,8 +145,10 @@ TEST(LanguageRecord, TheTableHoldsEveryTwoLetterCodeInNameOrder) {
 }
 
 TEST(LanguageRecord, TheUsersLanguageNameIsUnknownUntilSet) {
-  EXPECT_EQ(userLanguageName(), "Unknown");
-  setUserLanguageName("German");
-  EXPECT_EQ(userLanguageName(), "German");
-  setUserLanguageName("Unknown");
+  // What a probe and an analysis are handed: no user's language until the start-up sets one.
+  ProbeContext probe;
+  EXPECT_EQ(probe.userLanguageName, "Unknown");
+  EXPECT_EQ(AnalysisContext().userLanguageName, "Unknown");
+  probe.userLanguageName = "German";
+  EXPECT_EQ(probe.userLanguageName, "German");
 }

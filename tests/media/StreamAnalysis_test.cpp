@@ -345,7 +345,9 @@ TEST(StreamAnalysis, ARotatedVideoIsSizedAsShown) {
               QList<int>({c.hdWidth, c.hdHeight, c.sdWidth, c.sdHeight}))
         << c.rotate << (c.fullHD ? " full HD" : "");
     // The stored stream is what the players decode: a turn does not make it too tall.
-    if (c.fullHD) EXPECT_EQ(isShowFastMode(*a->media).toStdString(), "Good") << c.rotate;
+    if (c.fullHD) {
+      EXPECT_EQ(isShowFastMode(*a->media).toStdString(), "Good") << c.rotate;
+    }
   }
 }
 
@@ -639,6 +641,40 @@ TEST(StreamAnalysis, SubtitleSelectionBySetting) {
     ASSERT_EQ(a->media->SoftSubtitleTracks().size(), 1) << c.name;
     EXPECT_EQ(a->media->SoftSubtitleTracks()[0].selected(), c.selected) << c.name;
     EXPECT_TRUE(a->media->SoftSubtitles()) << c.name;
+  }
+}
+
+// A stream the source names no language of is the user's language when the setting says
+// so; a labelled one keeps its own.
+TEST(StreamAnalysis, UnlabelledStreamsTakeTheUsersLanguageBySetting) {
+  const QString folder = test::freshFolder("unlabelled");
+  const QString srt = test::writeFile(folder + "/input.srt.txt", kSrt.toUtf8());
+  const QString movie = folder + "/Film.mkv";
+  QStringList inputs{"-f", "lavfi", "-i", "testsrc=size=64x48:rate=25:duration=1"}, outputs{"-map", "0:v"};
+  for (const auto& [in, out] : {audioTrack(1, 0, "", 2), audioTrack(2, 1, "fre", 2)}) {
+    inputs << in;
+    outputs << out;
+  }
+  test::makeMedia(movie,
+                  inputs + QStringList{"-f", "srt", "-i", srt} + outputs +
+                      QStringList{"-map", "3:s", "-c:v", "libx264", "-preset", "ultrafast", "-c:s", "srt"});
+  struct Case {
+    bool setting;
+    const char* unlabelled;
+  };
+  for (const Case& c : {Case{true, "German"}, Case{false, "Unknown"}}) {
+    test::ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", c.setting}};
+    Analysed a;
+    a.media->setFullpath(movie);
+    a.media->setFilename("Film.mkv");
+    const AnalysisContext context{a.log.reporter, test::freshFolder("cache"), "de", "German"};
+    ASSERT_FALSE(MediaInfoFromFile(*a.media, context).Error());
+    const QList<AudioTrack> audio = a.media->AudioTracks();
+    ASSERT_EQ(audio.size(), 2) << c.setting;
+    EXPECT_EQ(audio[0].language(), c.unlabelled) << c.setting;
+    EXPECT_EQ(audio[1].language(), "French") << c.setting;
+    ASSERT_EQ(a.media->SoftSubtitleTracks().size(), 1) << c.setting;
+    EXPECT_EQ(a.media->SoftSubtitleTracks()[0].language(), c.unlabelled) << c.setting;
   }
 }
 

@@ -4,7 +4,6 @@
 #include "media/AudioTrack.h"
 #include "media/ChapterTrack.h"
 #include "media/DVDTrack.h"
-#include "media/LanguageRecord.h"
 #include "media/SubtitleTrack.h"
 #include "media/VideoAlternate.h"
 #include "media/VideoTrack.h"
@@ -85,24 +84,23 @@ TEST(VideoTrack, ArchiveRestoresTheStoredSizesWithoutRecomputing) {
 }
 
 TEST(AudioTrack, StartsWithTheUsersLanguageAndVolumeAndRoundTrips) {
-  setUserLanguageName("German");
+  const QString user = QStringLiteral("German");
   {
     ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", true}, {"AudioVolume", 300}};
-    AudioTrack track;
+    AudioTrack track(user);
     EXPECT_EQ(track.language(), "German");
     EXPECT_EQ(track.volume(), 300);
     EXPECT_EQ(track.name(), "Not Initialized");
     EXPECT_EQ(track.bitrate(), "");
     EXPECT_EQ(track.streamnumber(), -1);
-    EXPECT_EQ(SubtitleTrack().language(), "German");
+    EXPECT_EQ(SubtitleTrack(user).language(), "German");
   }
   {
     ScopedSettings settings{{"DefaultUnlabledTracksToUsersLanguage", false}};
-    EXPECT_EQ(AudioTrack().language(), "Unknown");
-    EXPECT_EQ(AudioTrack().volume(), 256);
-    EXPECT_EQ(SubtitleTrack().language(), "Unknown");
+    EXPECT_EQ(AudioTrack(user).language(), "Unknown");
+    EXPECT_EQ(AudioTrack(user).volume(), 256);
+    EXPECT_EQ(SubtitleTrack(user).language(), "Unknown");
   }
-  setUserLanguageName("Unknown");
 
   AudioTrack track;
   track.setName("Surround Sound");

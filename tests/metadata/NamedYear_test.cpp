@@ -134,7 +134,7 @@ TEST_F(SameNames, TheYearPicksTheSeriesFromTheTVDBWithAKey) {
     MediaFile item;
     item.setFullpath(QStringLiteral("/videos/") + c.file);
     (void)getVideoDataFromFilename(item, reporter);
-    ASSERT_FALSE(TVDBLookUpShow(item, cache, reporter).Error()) << c.file;
+    ASSERT_FALSE(TVDBLookUpShow(item, "Unknown", cache, reporter).Error()) << c.file;
     ASSERT_EQ(item.AlternativeSuggestions().size(), 2) << c.file;
     EXPECT_EQ(item.selectedAlernativeSuggestion(), c.chosen) << c.file;
     // The names stay as the service writes them, for the user's choice among them.

@@ -138,7 +138,7 @@ TEST_F(TVDBSearch, ListsEverySeriesAndSelectsTheOneNamedLikeTheQuery) {
   server.route(kSearchTarget, xmlAnswer(kLawAndOrderSearch));
   auto item = itemNamed("Law & Order");
 
-  const BCError result = TVDBLookUpShow(*item, cache, reporter);
+  const BCError result = TVDBLookUpShow(*item, "Unknown", cache, reporter);
 
   EXPECT_FALSE(result.Error());
   EXPECT_EQ(requests(), QStringList({QString::fromLatin1(kSearchTarget)}));
@@ -159,7 +159,7 @@ TEST_F(TVDBSearch, SlashInTheNameIsEscapedInTheQueryAndADashInTheFileNameAndTheL
   server.route("/api/GetSeries.php?seriesname=%22face%2Foff%22", xmlAnswer(kFaceOffSearch));
   auto item = itemNamed("Face/Off");
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   EXPECT_EQ(cacheFiles(), QStringList({"face-off.tvdbftc"}));
   ASSERT_EQ(item->AlternativeSuggestions().size(), 3);
@@ -180,7 +180,7 @@ TEST_F(TVDBSearch, NonASCIINameIsEscapedAsUTF8AndWithoutAnExactMatchTheFirstIsSe
 )"));
   auto item = itemNamed("Tatort Münster");
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   EXPECT_EQ(cacheFiles(), QStringList({"tatort münster.tvdbftc"}));
   ASSERT_EQ(item->AlternativeSuggestions().size(), 2);
@@ -194,7 +194,7 @@ TEST_F(TVDBSearch, NoSeriesFoundDeletesTheAnswerAndSelectsNothing) {
   item->setAlternativeSuggestions({VideoAlternate::alternateWithName("old", 1)});
   item->setSelectedAlernativeSuggestion(0);
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   EXPECT_TRUE(item->AlternativeSuggestions().isEmpty());
   EXPECT_EQ(item->selectedAlernativeSuggestion(), -1);
@@ -205,7 +205,7 @@ TEST_F(TVDBSearch, PresentCacheFileIsReadWithoutARequest) {
   writeFile(cache + "/law & order.tvdbftc", kLawAndOrderSearch);
   auto item = itemNamed("Law & Order");
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   EXPECT_TRUE(requests().isEmpty());
   EXPECT_EQ(item->AlternativeSuggestions().size(), 3);
@@ -217,7 +217,7 @@ TEST_F(TVDBSearch, AnErrorPageIsNoAnswerAndNoCacheFile) {
                errorAnswer(500, "<Series><seriesid>9</seriesid><SeriesName>x</SeriesName></Series>"));
   auto item = itemNamed("Law & Order");
 
-  const BCError result = TVDBLookUpShow(*item, cache, reporter);
+  const BCError result = TVDBLookUpShow(*item, "Unknown", cache, reporter);
 
   EXPECT_EQ(result.Code(), kServiceUnreachable);
   EXPECT_EQ(result.Description(), "Unable to connect to Internet");
@@ -231,7 +231,7 @@ TEST_F(TVDBSearch, ALongNonASCIINameStillGivesACacheFileInTheFolder) {
       [](const QByteArray&) { return xmlAnswer("<Series>\n<seriesid>7</seriesid>\n</Series>\n"); });
   auto item = itemNamed(name);
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   ASSERT_EQ(cacheFiles().size(), 1);
   EXPECT_TRUE(cacheFiles()[0].endsWith(".tvdbftc"));
@@ -251,7 +251,7 @@ TEST_F(TVDBSearch, ASeriesCutOffBeforeItsEndIsNotKeptNorSelected) {
 )"));
   auto item = itemNamed("Law & Order");
 
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
 
   EXPECT_EQ(item->AlternativeSuggestions().size(), 1);
   EXPECT_EQ(item->selectedAlernativeSuggestion(), 0);
@@ -448,7 +448,7 @@ using TVDBOffline = OfflineServiceTest;
 TEST_F(TVDBOffline, EveryCallAnswersItsCodeAndMessage) {
   auto item = itemNamed("Law & Order", 2, 5);
 
-  const BCError search = TVDBLookUpShow(*item, cache, reporter);
+  const BCError search = TVDBLookUpShow(*item, "Unknown", cache, reporter);
   EXPECT_EQ(search.Code(), kServiceUnreachable);
   EXPECT_EQ(search.Description(), "Unable to connect to Internet");
   EXPECT_TRUE(logged("[RED]Computer not connected to Internet when looking up show.", 3));

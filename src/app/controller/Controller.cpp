@@ -60,7 +60,6 @@
 #include "app/tags/TagEditors.h"
 #include "convert/destination/DuplicateChecks.h"
 #include "media/BCDownloader.h"
-#include "media/LanguageRecord.h"
 #include "media/MediaValues.h"
 #include "media/ProbeMediaFile.h"
 #include "media/ProbeSteps.h"
@@ -250,7 +249,8 @@ void Controller::makeQueueAndTimedWork() {
     media->setAutoprocess(autoprocess);
     startDVDLookUp(media, probeSetup_);
   });
-  ConversionJobs jobs = jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue);
+  ConversionJobs jobs =
+      jobs_ ? std::move(*jobs_) : ConversionJobs::real(state_.ConvertQueue, conversionLanguage_);
   jobs_.reset();
   runner_ = std::make_unique<QueueRunner>(queueRunnerTouches(state_, hooks_), *notices_, *lists_,
                                           std::move(jobs), this);
@@ -404,10 +404,9 @@ void Controller::workOutLanguage() {
   const UserLanguage language = workOutUserLanguage(preferredLanguages(), mainLog);
   state_.userLanguageCode = language.code;
   state_.userLanguageName = language.name;
-  // Unlabelled tracks of every later probe take this name (setting
-  // "DefaultUnlabledTracksToUsersLanguage"), so it is set before the first item is made.
-  setUserLanguageName(language.name);
-  probeSetup_.context = ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode};
+  *conversionLanguage_ = language.name;
+  probeSetup_.context = ProbeContext{mainLog, state_.userLog, state_.cacheFolder, state_.userLanguageCode,
+                                     state_.userLanguageName};
 }
 
 void Controller::applyTableSettings() {

@@ -201,6 +201,8 @@ class Controller : public QObject {
   // What each probe and look-up is handed: the steps from the start, the context once the
   // launch has worked out the logs, the cache folder and the user's language.
   ProbeSetup probeSetup_;
+  // The user's language for the converters, set with `state_.userLanguageName`.
+  std::shared_ptr<QString> conversionLanguage_ = std::make_shared<QString>(QStringLiteral("Unknown"));
   std::function<void(const MediaFilePtr&)> startLookUp_;
   std::function<void(const MediaFilePtr&, bool)> startProbe_;
   std::unique_ptr<WindowManagerClose> windowManagerClose_;

@@ -21,13 +21,15 @@ class ConverterTask : public ConversionTask {
 
 }  // namespace
 
-ConversionJobs ConversionJobs::real(QThreadPool& serial) {
+ConversionJobs ConversionJobs::real(QThreadPool& serial, std::shared_ptr<const QString> userLanguageName) {
   ConversionJobs jobs;
-  jobs.makeConverter = [](const MediaFilePtr& media, const QString& identifier, const HelperInfo& turbo264,
-                          const Reporter& reporter,
-                          const ConversionReport& report) -> std::unique_ptr<ConversionTask> {
+  jobs.makeConverter = [language = std::move(userLanguageName)](
+                           const MediaFilePtr& media, const QString& identifier, const HelperInfo& turbo264,
+                           const Reporter& reporter,
+                           const ConversionReport& report) -> std::unique_ptr<ConversionTask> {
     auto converter = BCConverter::init(media, identifier, turbo264, reporter, report);
     if (!converter) return nullptr;
+    converter->state().userlanguage = *language;
     return std::make_unique<ConverterTask>(std::move(converter));
   };
   jobs.writeTags = [](const QString& path, const MediaFile& media, const Reporter& reporter) {

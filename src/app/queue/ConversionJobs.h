@@ -40,8 +40,11 @@ struct ConversionJobs {
   JobExecutor runConversion;  // a worker of its own per conversion, high priority
   JobExecutor runTagsJob;     // one at a time, in the order sent
 
-  // BCConverter, saveMP4TagsInPlace, a thread per conversion and `serial` for tags.
-  static ConversionJobs real(QThreadPool& serial);
+  // BCConverter, saveMP4TagsInPlace, a thread per conversion and `serial` for tags. Each
+  // converter reads `userLanguageName` (the user's language as a long name) as it is made:
+  // the start-up learns it after making the jobs. Shared: a conversion's thread may begin
+  // as the controller goes.
+  static ConversionJobs real(QThreadPool& serial, std::shared_ptr<const QString> userLanguageName);
 };
 
 }  // namespace zuvo

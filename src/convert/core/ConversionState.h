@@ -55,6 +55,8 @@ struct ConversionState {
   QString resourcepath;                                      // not set, not read
   // A post-conversion script that has not ended by then is stopped (seconds).
   double postscripttimelimit = kPostScriptTimeLimit;
+  // The user's language as a long name: a DVD's forced subtitles are scanned for in it.
+  QString userlanguage = QStringLiteral("Unknown");
 
   // "<work folder>/<name>", joined rather than built with arg: a "%1" in the folder's name
   // must stay as it is.

@@ -30,8 +30,8 @@ class BCConverter {
                                            const HelperInfo& turbo264, const Reporter& reporter,
                                            const ConversionReport& report);
 
-  // What the steps read. A caller may set a tool or the work folder before Convert; the
-  // steps themselves only read it.
+  // What the steps read. A caller may set a tool, the work folder or the user's language
+  // before Convert; the steps themselves only read it.
   const ConversionState& state() const { return state_; }
   ConversionState& state() { return state_; }
 

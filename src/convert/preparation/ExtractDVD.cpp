@@ -44,13 +44,13 @@ QString audioLists(const QList<AudioTrack>& tracks) {
   return streams + encoders;
 }
 
-QString subtitleOptions(const MediaFile& media, const Reporter& reporter) {
+QString subtitleOptions(const MediaFile& media, const QString& userLanguageName, const Reporter& reporter) {
   auto forcedOnly = [&] {
     reportTo(reporter, QStringLiteral("Exporting only forced subtitles from selected subtitle track"), 3);
   };
   if (media.OnlyScanForForcedSubtitle()) {
     forcedOnly();
-    const auto language = LanguageRecord::LanguageWithString(userLanguageName());
+    const auto language = LanguageRecord::LanguageWithString(userLanguageName);
     return QStringLiteral(" -s scan -N %1 -F 1 ").arg(language ? language->threechar() : QString());
   }
   if (!media.SoftSubtitles()) {
@@ -108,7 +108,7 @@ PreparedSource extractDVD(const ConversionState& conversion) {
   }
   if (defaults.get(setting::Deinterlace)) arguments.append(QStringLiteral(" -d "));
   reportTo(conversion.myreporter, QStringLiteral("Video is DVD - exporting video track"), 3);
-  arguments.append(subtitleOptions(media, conversion.myreporter));
+  arguments.append(subtitleOptions(media, conversion.userlanguage, conversion.myreporter));
 
   reportTo(conversion.myreporter, arguments.text(), 4);
   const BCError result =

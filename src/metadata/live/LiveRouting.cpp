@@ -58,7 +58,8 @@ QString LiveCall::value(const QString& key) const {
 bool translated(Service service) { return !serviceOverridden(service); }
 
 std::optional<bool> answerFromLiveServices(const QString& url, const QString& file, double timeout,
-                                           const Reporter& reporter, qint64 mostBytes) {
+                                           const Reporter& reporter, qint64 mostBytes,
+                                           const QString& userLanguage) {
   for (Service service : kOldInterfaces) {
     if (!translated(service)) continue;
     const QString base = serviceDefaultURL(service);
@@ -72,7 +73,8 @@ std::optional<bool> answerFromLiveServices(const QString& url, const QString& fi
                   QUrlQuery(mark < 0 ? QString() : rest.mid(mark + 1)),
                   file,
                   mostBytes,
-                  session};
+                  session,
+                  userLanguage};
     const auto route = std::find_if(std::begin(kRoutes), std::end(kRoutes), [&](const LiveRoute& r) {
       return r.service == service && call.path.startsWith(QLatin1String(r.pathPrefix)) &&
              (!r.pathSuffix || call.path.endsWith(QLatin1String(r.pathSuffix)));

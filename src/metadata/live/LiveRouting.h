@@ -24,6 +24,7 @@ struct LiveCall {
   QString file;  // the cache file to write
   qint64 mostBytes = 0;
   LiveSession& session;
+  QString userLanguage;  // the user's, code or name: the language a search answers in
 
   // Writes the cache file whole; false (logged) when it cannot be written.
   bool write(const QStringList& lines) const;
@@ -50,6 +51,7 @@ bool translated(Service service);
 // translated: whether the cache file is there afterwards. Nothing when the request is not
 // one of those (the caller then downloads it as it is).
 std::optional<bool> answerFromLiveServices(const QString& url, const QString& file, double timeout,
-                                           const Reporter& reporter, qint64 mostBytes);
+                                           const Reporter& reporter, qint64 mostBytes,
+                                           const QString& userLanguage);
 
 }  // namespace zuvo::live

@@ -256,12 +256,13 @@ QString candidateName(const QJsonObject& hit, const QString& query, const QStrin
   return translated.isEmpty() ? text(hit, "name") : translated;
 }
 
-std::optional<QList<Candidate>> theTVDBCandidates(LiveSession& session, const QString& query) {
+std::optional<QList<Candidate>> theTVDBCandidates(LiveSession& session, const QString& query,
+                                                  const QString& userLanguage) {
   const auto data =
       theTVDBData(session, QStringLiteral("/search?query=%1&type=series").arg(PercentEscaped(query)));
   if (!data) return std::nullopt;
-  // The search request names no language: the user's own, as the start-up found it.
-  const QString language = threeLetterLanguage(userLanguageName());
+  // The search request names no language: the user's own.
+  const QString language = threeLetterLanguage(userLanguage);
   QList<Candidate> candidates;
   for (const QJsonValue& value : data->toArray()) {
     const QJsonObject hit = value.toObject();
@@ -390,7 +391,7 @@ void answerTheTVDBSearch(LiveCall& call) {
   const QString query = call.value(QStringLiteral("seriesname"));
   std::optional<QList<Candidate>> candidates;
   if (haveTheTVDBKey()) {
-    candidates = theTVDBCandidates(call.session, query);
+    candidates = theTVDBCandidates(call.session, query, call.userLanguage);
   } else if (const auto results = tvmazeSearch(call.session, query)) {
     candidates = tvmazeCandidates(*results);
   }

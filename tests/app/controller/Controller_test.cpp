@@ -410,7 +410,6 @@ TEST_F(ControllerTest, TickStartsTheQueueRunnerOnceStartUpHasFinished) {
   controller.timedactivities();  // before start-up: nothing exists to run yet
   ASSERT_TRUE(controller.awakeFromNib());
   controller.applicationDidFinishLaunching();
-  const ControllerState& state = controller.state();
   const MediaFilePtr waiting = lookedUpItem("/videos/w.mkv", MediaState::Queued);
   const MediaFilePtr unprobed = lookedUpItem("/videos/u.mkv", MediaState::Queued);
   unprobed->setDidlookup(false);

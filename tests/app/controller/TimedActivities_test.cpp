@@ -325,7 +325,7 @@ void WatchedDestination::yieldsOneOutput(const std::vector<Case>& cases) {
     age(source, 3600);
 
     QThreadPool pool;
-    ConversionJobs jobs = ConversionJobs::real(pool);
+    ConversionJobs jobs = ConversionJobs::real(pool, std::make_shared<QString>(state.userLanguageName));
     jobs.runConversion = [this](std::function<void()> job) { conversionJobs.push_back(std::move(job)); };
     runner =
         std::make_unique<QueueRunner>(queueRunnerTouches(state, hooks), *notices, *lists, std::move(jobs));

@@ -14,7 +14,6 @@
 
 #include "app/support/WidgetApplication.h"
 #include "media/BCDVDReader.h"
-#include "media/LanguageRecord.h"
 #include "support/TestSupport.h"
 
 using namespace zuvo;
@@ -45,13 +44,13 @@ const QByteArray kListing =
     "    + 2, Francais (iso639-2: fra) (Bitmap)(VOBSUB)\n";
 
 TEST(DVDReaderWindow, SheetShowsTheTitleBeingReadAndEndsWithTheScan) {
-  setUserLanguageName(QStringLiteral("English"));
   const QString folder = freshFolder("window");
   QWidget mainWindow;
   mainWindow.show();
   DVDReaderWindow window;
   BCDVDReader reader(folder + "/TV_DISC", &mainWindow, folder, standInTool(folder, kListing),
                      BCCReporter::dummy());
+  reader.setUserLanguageName(QStringLiteral("English"));
   reader.setPanel(&window);
 
   bool shownDuringScan = false;

@@ -427,8 +427,9 @@ TEST(TableCells, EveryCellPaintsEveryState) {
       for (int column = 0; column < view.model()->columnCount(); ++column) {
         if (view.isColumnHidden(column)) continue;
         const QImage painted = render(view, row, column, size);
-        if (holdsSomething(view.model()->index(row, column)))
+        if (holdsSomething(view.model()->index(row, column))) {
           EXPECT_FALSE(allWhite(painted)) << "row " << row << " column " << column;
+        }
       }
   };
   paintsWhatItHolds(filesView, QSize(300, 70));

@@ -215,7 +215,9 @@ TEST_P(AudioSync, ToneAndFlashLandTogether) {
   const QStringList placed = QDir(paths::desktopFolder()).entryList(QDir::Files);
   ASSERT_EQ(placed.size(), 1) << log.text().toStdString();
   const QString output = paths::desktopFolder() + "/" + placed[0];
-  if (c.fast) EXPECT_TRUE(log.text().contains("Encoding Video in Fast Mode")) << log.text().toStdString();
+  if (c.fast) {
+    EXPECT_TRUE(log.text().contains("Encoding Video in Fast Mode")) << log.text().toStdString();
+  }
 
   const QList<double> flashes = flashTimes(output), tones = toneTimes(output);
   const Offset offset = soundBehindPicture(flashes, tones);

@@ -73,7 +73,7 @@ TEST_F(LiveFailures, EveryFailureLeavesNoFileAndSaysWhat) {
 TEST_F(LiveFailures, AnUnreachableServiceIsOfflineForTheClient) {
   ScopedEnv nowhere("ZUVO_TVMAZE_URL", QString("http://127.0.0.1:%1").arg(portNobodyListensOn()).toUtf8());
   auto item = itemNamed("Lost");
-  EXPECT_EQ(TVDBLookUpShow(*item, cache, reporter).Code(), kServiceUnreachable);
+  EXPECT_EQ(TVDBLookUpShow(*item, "Unknown", cache, reporter).Code(), kServiceUnreachable);
   EXPECT_TRUE(logged("[RED]Computer not connected to Internet when looking up show.", 3));
   EXPECT_TRUE(log().contains("TVmaze could not be reached: ")) << log().toStdString();
   EXPECT_EQ(cacheFiles(), QStringList());
@@ -124,9 +124,10 @@ TEST_F(LiveFailures, APassingServerErrorIsAskedAgainAtMostTwice) {
           4))
           << c.what << "\n"
           << own.text().toStdString();
-    if (!c.answered)
+    if (!c.answered) {
       EXPECT_TRUE(hasLogLine(own.text(), QString("TVmaze answered %1").arg(c.statuses[c.asked - 1]), 3))
           << c.what;
+    }
   }
 }
 
@@ -200,7 +201,9 @@ TEST_F(LiveFailures, EveryRetryAfterFollowsTheRetryRule) {
     EXPECT_EQ(downloadIntoCache(kSearch, file(), 5, reporter), k.asked == 2) << k.retryAfter.data();
     const qint64 took = clock.elapsed();
     EXPECT_EQ(asked.load(), k.asked) << k.retryAfter.data();
-    if (k.leastPause >= 0) EXPECT_GE(took, k.leastPause) << k.retryAfter.data();
+    if (k.leastPause >= 0) {
+      EXPECT_GE(took, k.leastPause) << k.retryAfter.data();
+    }
     EXPECT_LT(took, k.mostPause) << k.retryAfter.data();
   }
 }
@@ -276,7 +279,7 @@ TEST_F(LiveFailures, ManyProbesAtOnceStayUnderTVmazesLimit) {
     probes.start([&, p] {
       for (int n = 0; n < kEach; ++n) {
         auto item = itemNamed(QString("Show %1-%2").arg(p).arg(n));
-        if (TVDBLookUpShow(*item, cache, reporter).Error()) ++offline;
+        if (TVDBLookUpShow(*item, "Unknown", cache, reporter).Error()) ++offline;
       }
     });
   ASSERT_TRUE(probes.waitForDone(120000));

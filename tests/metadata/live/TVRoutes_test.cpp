@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "media/LanguageRecord.h"
 #include "metadata/BCLookUpShow.h"
 #include "metadata/LookUpTestSupport.h"
 #include "metadata/ServiceCache.h"
@@ -160,7 +159,7 @@ TEST_F(TVRoutes, AShowTVRageDoesNotKnowHasNoEpisodes) {
 TEST_F(TVRoutes, AnAnswerWithoutHitsIsNoCandidateAndNoFile) {
   routeJSON("/search/shows?q=nothing%20like%20it", "[]");
   auto item = itemNamed("Nothing Like It");
-  EXPECT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  EXPECT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
   EXPECT_TRUE(item->AlternativeSuggestions().isEmpty());
   EXPECT_EQ(item->selectedAlernativeSuggestion(), -1);
   EXPECT_EQ(cacheFiles(), QStringList()) << "the client deletes its empty answer";
@@ -296,7 +295,7 @@ class TheTVDBRoutes : public TVRoutes {
 TEST_F(TheTVDBRoutes, ASeriesWithEveryPageOfItsEpisodes) {
   ScopedSettings country{{"CountryForRatings", "Germany"}};
   auto item = itemNamed("Game of Thrones", 8, 6);
-  ASSERT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  ASSERT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
   EXPECT_EQ(candidateNames(item->AlternativeSuggestions()),
             QStringList{"Video Alternate - Name:Game of Thrones ID:121361"});
 
@@ -375,14 +374,12 @@ TEST_F(TheTVDBRoutes, TheExactNameMatchesAShowNamedInTheUsersLanguage) {
       {"Money Heist", "English", "Money Heist: Korea|Money Heist"},
       {"Haus des Geldes", "German", "Money Heist: Korea - Joint Economic Area|Haus des Geldes"},
       {"Haus des Geldes", "English", "Money Heist: Korea|Haus des Geldes"},
+      {"Haus des Geldes", "de", "Money Heist: Korea - Joint Economic Area|Haus des Geldes"},  // by its code
   };
   for (const Case& c : cases) {
     QFile::remove(cachefile::tvdbSearch(cache, QString(c.query).toLower()));
-    const QString before = userLanguageName();
-    setUserLanguageName(c.userLanguage);
     auto item = itemNamed(c.query);
-    const BCError answer = TVDBLookUpShow(*item, cache, reporter);
-    setUserLanguageName(before);
+    const BCError answer = TVDBLookUpShow(*item, c.userLanguage, cache, reporter);
     ASSERT_FALSE(answer.Error()) << c.query;
     QStringList names;
     for (const VideoAlternate& candidate : item->AlternativeSuggestions()) names << candidate.Name();
@@ -392,9 +389,24 @@ TEST_F(TheTVDBRoutes, TheExactNameMatchesAShowNamedInTheUsersLanguage) {
   }
 }
 
+// The probe's look-up searches in the language it is handed, the user's.
+TEST_F(TheTVDBRoutes, TheLookUpSearchesInTheUsersLanguage) {
+  ScopedSettings source{{"TVSource", 0}};
+  for (const auto& [language, firstName] :
+       {std::pair{"de", "Money Heist: Korea - Joint Economic Area"}, std::pair{"en", "Money Heist: Korea"}}) {
+    QFile::remove(cachefile::tvdbSearch(cache, "haus des geldes"));
+    auto item = itemNamed("Haus des Geldes");
+    item->setMediatype(MediaType::TVShow);
+    BCLookUpShow lookup(cache, language, false, reporter);
+    (void)lookup.LookUpShowData(*item);
+    ASSERT_FALSE(item->AlternativeSuggestions().isEmpty()) << language;
+    EXPECT_EQ(item->AlternativeSuggestions()[0].Name(), firstName) << language;
+  }
+}
+
 TEST_F(TheTVDBRoutes, AnExpiredTokenLogsInOnceMore) {
   auto item = itemNamed("Game of Thrones");
-  ASSERT_FALSE(TVDBLookUpShow(*item, cache, reporter).Error());
+  ASSERT_FALSE(TVDBLookUpShow(*item, "Unknown", cache, reporter).Error());
   expired.insert("T1");
   ASSERT_FALSE(TVDBGetEpisode(121361, *itemNamed("Game of Thrones", 1, 1), "de", cache, reporter).Error());
   EXPECT_EQ(logins.load(), 2);
@@ -405,7 +417,7 @@ TEST_F(TheTVDBRoutes, ARefusedKeyWritesNothingAndIsToldOnce) {
   RefusalNotices notices;
   for (const char* series : {"Game of Thrones", "Game of Thrones"}) {
     auto item = itemNamed(series);
-    EXPECT_EQ(TVDBLookUpShow(*item, cache, reporter).Code(), kServiceUnreachable);
+    EXPECT_EQ(TVDBLookUpShow(*item, "Unknown", cache, reporter).Code(), kServiceUnreachable);
   }
   EXPECT_TRUE(logged("TheTVDB refused the key", 3)) << log().toStdString();
   EXPECT_TRUE(logged("[RED]Computer not connected to Internet when looking up show.", 3));
